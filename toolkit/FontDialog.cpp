@@ -74,12 +74,17 @@ FontDialog::FontDialog(QWidget* parent)
 }
 
 void FontDialog::setFontRecord(const FontRecord& font) {
-    m_charset = font.charset;
+    m_seed = font;
     // The chooser works in points; the design is at 96 pixels per inch.
     QFont qfont = font.toQFont();
     if (qfont.pixelSize() > 0)
         qfont.setPointSizeF(qfont.pixelSize() * 72.0 / 96.0);
     m_chooser->setCurrentFont(qfont);
+    // What the chooser shows for the font: a stand-in family where the face
+    // is not installed ("宋体" shows as its stand-in), and that family's style.
+    const QFont shown = m_chooser->currentFont();
+    m_seedFamily = shown.family();
+    m_seedStyle = shown.styleName();
     int index = m_colors->findData(font.color);
     if (index < 0) {
         m_colors->addItem(swatch(font.color), font.color.name(), font.color);
@@ -89,8 +94,20 @@ void FontDialog::setFontRecord(const FontRecord& font) {
 }
 
 FontRecord FontDialog::fontRecord() const {
-    return FontRecord::fromQFont(m_chooser->currentFont(), m_colors->currentData().value<QColor>(),
-                                 m_charset);
+    const QFont chosen = m_chooser->currentFont();
+    FontRecord record =
+        FontRecord::fromQFont(chosen, m_colors->currentData().value<QColor>(), m_seed.charset);
+    if (chosen.family() == m_seedFamily) {
+        // The face was left as it was: the font keeps its own face name, not
+        // the name of the family that stands in for it, and its own weight and
+        // slant unless another style was picked.
+        record.face = m_seed.face;
+        if (chosen.styleName() == m_seedStyle) {
+            record.bold = m_seed.bold;
+            record.italic = m_seed.italic;
+        }
+    }
+    return record;
 }
 
 bool FontDialog::execute(FontRecord& font) {

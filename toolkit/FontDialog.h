@@ -10,8 +10,9 @@ class QFontDialog;
 namespace toolkit {
 
 // The font dialog: face, size, style and the effects strike-out, underline
-// and colour. Seeded from a font record and read back into one; the character
-// set is kept unless a script is chosen.
+// and colour. Seeded from a font record and read back into one. A face left
+// as it was keeps its own name (not its stand-in's), and the character set
+// stays the font's own.
 class FontDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,7 +30,9 @@ public:
 private:
     QFontDialog* m_chooser;
     QComboBox* m_colors;
-    int m_charset = DefaultCharset;
+    FontRecord m_seed;    // the font the dialog was opened on
+    QString m_seedFamily; // the family and style the chooser showed for it
+    QString m_seedStyle;
 };
 
 } // namespace toolkit
