@@ -445,70 +445,71 @@ void TestForm1Commands::fontDialogWritesBackTheFace_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("picked"); // empty: the face is left as it was
+    QTest::addColumn<int>("script");     // -1: the script is left as it was
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("charset");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("bottom text, 宋体 kept") << "N7"
-                                            << "ButtomWords"
-                                            << ""
-                                            << "宋体" << 0 << false;
-    QTest::newRow("title, Impact kept") << "N3"
-                                        << "TitleWords"
-                                        << ""
-                                        << "Impact" << 0 << false;
-    QTest::newRow("left column, 宋体 kept") << "LeftFont"
-                                            << "LeftWords"
-                                            << ""
-                                            << "宋体" << 134 << false;
-    QTest::newRow("bottom text, DejaVu Serif picked") << "N7"
-                                                      << "ButtomWords"
-                                                      << "DejaVu Serif"
-                                                      << "DejaVu Serif" << 0 << false;
+    const QString song = QStringLiteral("宋体");
+    const QString none;
+    // clang-format off
+    QTest::newRow("bottom text, 宋体 kept")
+        << "N7" << "ButtomWords" << none << -1 << song << 0 << false;
+    QTest::newRow("title, Impact kept")
+        << "N3" << "TitleWords" << none << -1 << "Impact" << 0 << false;
+    QTest::newRow("left column, 宋体 and GB2312 kept")
+        << "LeftFont" << "LeftWords" << none << -1 << song << 134 << false;
+    QTest::newRow("bottom text, DejaVu Serif picked")
+        << "N7" << "ButtomWords" << "DejaVu Serif" << -1 << "DejaVu Serif" << 0 << false;
+    // The heavy style the dialog showed for Impact stays picked.
     QTest::newRow("title, Noto Serif CJK SC picked")
-        << "N3"
-        << "TitleWords"
-        << "Noto Serif CJK SC"
-        << "Noto Serif CJK SC" << 0
-        << true; // the heavy style the dialog showed for Impact stays picked
-    QTest::newRow("right column, DejaVu Sans picked") << "RightFont"
-                                                      << "RightWords"
-                                                      << "DejaVu Sans"
-                                                      << "DejaVu Sans" << 0 << false;
-    QTest::newRow("left column, DejaVu Sans picked") << "LeftFont"
-                                                     << "LeftWords"
-                                                     << "DejaVu Sans"
-                                                     << "DejaVu Sans" << 134 << false;
+        << "N3" << "TitleWords" << "Noto Serif CJK SC" << -1 << "Noto Serif CJK SC" << 0 << true;
+    QTest::newRow("right column, DejaVu Sans picked")
+        << "RightFont" << "RightWords" << "DejaVu Sans" << -1 << "DejaVu Sans" << 0 << false;
+    QTest::newRow("left column, DejaVu Sans picked, GB2312 kept")
+        << "LeftFont" << "LeftWords" << "DejaVu Sans" << -1 << "DejaVu Sans" << 134 << false;
+    QTest::newRow("right column, Chinese GB2312 script picked")
+        << "RightFont" << "RightWords" << none << 134 << song << 134 << false;
+    QTest::newRow("left column, Western script picked")
+        << "LeftFont" << "LeftWords" << "DejaVu Sans" << 0 << "DejaVu Sans" << 0 << false;
+    // clang-format on
 }
 
 void TestForm1Commands::fontDialogWritesBackTheFace() {
     QFETCH(QString, command);
     QFETCH(QString, element);
     QFETCH(QString, picked);
+    QFETCH(int, script);
     QFETCH(QString, face);
     QFETCH(int, charset);
     QFETCH(bool, bold);
     auto* widget = get<QWidget>(element);
+    const auto record = [widget] {
+        if (auto* l = qobject_cast<toolkit::TextLabel*>(widget))
+            return l->fontRecord();
+        return qobject_cast<toolkit::Memo*>(widget)->fontRecord();
+    };
     const QFont before = widget->font();
-    testing::whenModal([picked](QWidget* w) {
+    const int charsetBefore = record().charset;
+    int openedScript = -1;
+    testing::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
         QVERIFY(dialog);
+        openedScript = dialog->scriptBox()->currentData().toInt();
         QFont f = dialog->fontChooser()->currentFont();
         if (!picked.isEmpty()) {
             f.setFamily(picked);
             dialog->fontChooser()->setCurrentFont(f);
-            QCOMPARE(dialog->fontChooser()->currentFont().family(), picked);
         }
+        if (script >= 0)
+            dialog->scriptBox()->setCurrentIndex(dialog->scriptBox()->findData(script));
         dialog->accept();
     });
     action(command)->trigger();
-    toolkit::FontRecord record;
-    if (auto* l = qobject_cast<toolkit::TextLabel*>(widget))
-        record = l->fontRecord();
-    else
-        record = qobject_cast<toolkit::Memo*>(widget)->fontRecord();
-    QCOMPARE(record.face, face);
-    QCOMPARE(record.charset, charset);
-    QCOMPARE(record.bold, bold);
+    QCOMPARE(openedScript, charsetBefore);
+    const toolkit::FontRecord after = record();
+    QCOMPARE(after.face, face);
+    QCOMPARE(after.charset, charset);
+    QCOMPARE(after.bold, bold);
     // The element shows the picked family, or the same font as before.
     QCOMPARE(widget->font().family(), picked.isEmpty() ? before.family() : picked);
     if (picked.isEmpty())
