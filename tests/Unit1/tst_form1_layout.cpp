@@ -254,8 +254,11 @@ void TestForm1Layout::tabMovesBetweenColumns() {
 }
 
 // The text lines a column shows in the window's image: runs of rows with ink
-// inside the column's rectangle.
-static int inkedLines(const QImage& image, const QRect& column) {
+// inside the column's rectangle (in logical pixels; the image may be scaled).
+static int inkedLines(const QImage& image, const QRect& logical) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect column(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
     int lines = 0;
     bool inLine = false;
     for (int y = column.top(); y <= column.bottom(); ++y) {
