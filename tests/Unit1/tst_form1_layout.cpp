@@ -7,8 +7,11 @@
 #include "toolkit/TextLabel.h"
 
 #include <QDate>
+#include <QGlyphRun>
 #include <QLocale>
+#include <QRawFont>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -33,6 +36,8 @@ private slots:
     void columnsShowTwelvePixelLines_data();
     void columnsShowTwelvePixelLines();
     void bottomTextIsOneTwelvePixelLine();
+    void songGlyphsComeFromMingThenNotoSerif_data();
+    void songGlyphsComeFromMingThenNotoSerif();
 
 private:
     template <typename T> T* element(const char* name) const {
@@ -300,6 +305,34 @@ void TestForm1Layout::bottomTextIsOneTwelvePixelLine() {
     auto* bottom = element<toolkit::TextLabel>("ButtomWords");
     QVERIFY2(qAbs(bottom->height() - 12) <= 1, qPrintable(QString::number(bottom->height())));
     QCOMPARE(inkedLines(client(), bottom->geometry().translated(23, 33)), 1);
+}
+
+void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    const QString ming = QStringLiteral("AR PL UMing CN");
+    const QString noto = QStringLiteral("Noto Serif CJK SC");
+    QTest::newRow("column, Han") << "RightWords" << QStringLiteral("文") << ming;
+    QTest::newRow("column, Latin") << "LeftWords" << QStringLiteral("A") << ming;
+    QTest::newRow("column, Hangul jamo missing in Ming")
+        << "LeftWords" << QString(QChar(0x3131)) << noto;
+    QTest::newRow("bottom text, digit") << "ButtomWords" << QStringLiteral("7") << ming;
+    QTest::newRow("bottom text, Hangul jamo missing in Ming")
+        << "ButtomWords" << QString(QChar(0x3131)) << noto;
+}
+
+void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QTextLayout layout(text, element<QWidget>(qPrintable(name))->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().rawFont().familyName(), family);
 }
 
 int main(int argc, char** argv) {
