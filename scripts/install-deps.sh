@@ -12,7 +12,7 @@ run_pkgs=(
   qt6-l10n-tools qt6-translations-l10n
   libgl-dev libvulkan-dev
   libjpeg62-turbo-dev libuemf-dev libcups2-dev
-  fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
+  fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth iproute2 util-linux
 )
 test_pkgs=(

@@ -29,6 +29,28 @@ constexpr std::array kColors{
     NamedColor{"White", 0xFFFFFF},
 };
 
+struct Script {
+    const char* name;
+    int charset;
+};
+
+// The scripts a font can be set in, by the character set stored with it.
+constexpr std::array kScripts{
+    Script{"Western", picture::AnsiCharset},
+    Script{"Central European", picture::EastEuropeCharset},
+    Script{"Cyrillic", picture::RussianCharset},
+    Script{"Greek", picture::GreekCharset},
+    Script{"Turkish", picture::TurkishCharset},
+    Script{"Baltic", picture::BalticCharset},
+    Script{"Hebrew", picture::HebrewCharset},
+    Script{"Arabic", picture::ArabicCharset},
+    Script{"Chinese GB2312", picture::Gb2312Charset},
+    Script{"Chinese Big5", picture::ChineseBig5Charset},
+    Script{"Japanese", picture::ShiftJisCharset},
+    Script{"Hangul", picture::HangulCharset},
+    Script{"Symbol", picture::SymbolCharset},
+};
+
 QIcon swatch(const QColor& color) {
     QPixmap pixmap(16, 12);
     pixmap.fill(color);
@@ -43,7 +65,8 @@ QIcon swatch(const QColor& color) {
 FontDialog::FontDialog(QWidget* parent)
     : QDialog(parent)
     , m_chooser(new QFontDialog(this))
-    , m_colors(new QComboBox(this)) {
+    , m_colors(new QComboBox(this))
+    , m_scripts(new QComboBox(this)) {
     setObjectName(QStringLiteral("FontDialog1"));
     setWindowTitle(tr("Font"));
     // The chooser is embedded as a plain widget; our buttons close the dialog.
@@ -62,6 +85,14 @@ FontDialog::FontDialog(QWidget* parent)
     colorRow->addWidget(m_colors);
     colorRow->addStretch();
 
+    for (const auto& script : kScripts)
+        m_scripts->addItem(tr(script.name), script.charset);
+    m_scripts->setObjectName(QStringLiteral("ScriptBox"));
+    auto* scriptLabel = new QLabel(tr("Sc&ript:"), this);
+    scriptLabel->setBuddy(m_scripts);
+    colorRow->addWidget(scriptLabel);
+    colorRow->addWidget(m_scripts);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -74,23 +105,48 @@ FontDialog::FontDialog(QWidget* parent)
 }
 
 void FontDialog::setFontRecord(const FontRecord& font) {
-    m_charset = font.charset;
+    m_seed = font;
     // The chooser works in points; the design is at 96 pixels per inch.
     QFont qfont = font.toQFont();
     if (qfont.pixelSize() > 0)
         qfont.setPointSizeF(qfont.pixelSize() * 72.0 / 96.0);
     m_chooser->setCurrentFont(qfont);
+    // What the chooser shows for the font: a stand-in family where the face
+    // is not installed ("宋体" shows as its stand-in), and that family's style.
+    const QFont shown = m_chooser->currentFont();
+    m_seedFamily = shown.family();
+    m_seedStyle = shown.styleName();
     int index = m_colors->findData(font.color);
     if (index < 0) {
         m_colors->addItem(swatch(font.color), font.color.name(), font.color);
         index = m_colors->count() - 1;
     }
     m_colors->setCurrentIndex(index);
+    // The font's own character set is offered even where it names no script
+    // of the list (DEFAULT_CHARSET), so that OK keeps it.
+    int script = m_scripts->findData(font.charset);
+    if (script < 0) {
+        m_scripts->addItem(tr("Charset %1").arg(font.charset), font.charset);
+        script = m_scripts->count() - 1;
+    }
+    m_scripts->setCurrentIndex(script);
 }
 
 FontRecord FontDialog::fontRecord() const {
-    return FontRecord::fromQFont(m_chooser->currentFont(), m_colors->currentData().value<QColor>(),
-                                 m_charset);
+    const QFont chosen = m_chooser->currentFont();
+    FontRecord record = FontRecord::fromQFont(chosen, m_colors->currentData().value<QColor>(),
+                                              m_scripts->currentData().toInt());
+    if (chosen.family() == m_seedFamily) {
+        // The face was left as it was: the font keeps its own face name, not
+        // the name of the family that stands in for it, and its own weight and
+        // slant unless another style was picked.
+        record.face = m_seed.face;
+        if (chosen.styleName() == m_seedStyle) {
+            record.bold = m_seed.bold;
+            record.italic = m_seed.italic;
+        }
+    }
+    return record;
 }
 
 bool FontDialog::execute(FontRecord& font) {

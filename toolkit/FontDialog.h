@@ -10,8 +10,9 @@ class QFontDialog;
 namespace toolkit {
 
 // The font dialog: face, size, style and the effects strike-out, underline
-// and colour. Seeded from a font record and read back into one; the character
-// set is kept unless a script is chosen.
+// and colour. Seeded from a font record and read back into one. A face left
+// as it was keeps its own name (not its stand-in's). The script list starts
+// on the font's character set, which stays unless another script is chosen.
 class FontDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,11 +26,15 @@ public:
 
     QFontDialog* fontChooser() const { return m_chooser; }
     QComboBox* colorBox() const { return m_colors; }
+    QComboBox* scriptBox() const { return m_scripts; }
 
 private:
     QFontDialog* m_chooser;
     QComboBox* m_colors;
-    int m_charset = DefaultCharset;
+    QComboBox* m_scripts;
+    FontRecord m_seed;    // the font the dialog was opened on
+    QString m_seedFamily; // the family and style the chooser showed for it
+    QString m_seedStyle;
 };
 
 } // namespace toolkit

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "picture/FontFaces.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 namespace toolkit {
 
-// Character sets of a logical font, as stored with a font.
-enum Charset : int {
-    AnsiCharset = 0,
-    DefaultCharset = 1,
-    ShiftJisCharset = 128,
-    Gb2312Charset = 134,
-    ChineseBig5Charset = 136,
-};
+// The character sets of a logical font live with the face table.
+using picture::AnsiCharset;
+using picture::Charset;
+using picture::DefaultCharset;
+using picture::Gb2312Charset;
 
 // A font as the label keeps it: face, height in pixels (negative: the
 // character height without internal leading, i.e. the em size; positive: the

@@ -4,9 +4,39 @@
 #include "toolkit/PicturePreview.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QRegularExpression>
 
 namespace toolkit {
+
+namespace {
+
+// The patterns of a file type as the file list matches them: the bracketed
+// list split at ";" as well as at blanks ("All (*.jpg;*.jpeg;...)" is six
+// patterns, where Qt would take it for one), each extension matched in any
+// letter case ("PHOTO.JPG" is a JPEG file too).
+QStringList namePatterns(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString list =
+        open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    QStringList patterns;
+    for (const QString& pattern : list.split(separators, Qt::SkipEmptyParts)) {
+        QString anyCase;
+        for (QChar c : pattern) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                anyCase += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                anyCase += c;
+        }
+        patterns << anyCase;
+    }
+    return patterns;
+}
+
+} // namespace
 
 OpenPictureDialog::OpenPictureDialog(QObject* parent)
     : QObject(parent) {
@@ -24,6 +54,16 @@ bool OpenPictureDialog::execute(QWidget* parent) {
     const QStringList filters = picture::pictureFileFilters();
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(m_filter.isEmpty() ? filters.first() : m_filter);
+    // The dialog hands a file type's bracketed text to its file list split at
+    // blanks only; give the list the real patterns, now and after each change
+    // of file type (the dialog has set its own by then).
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        const auto usePatterns = [model](const QString& filter) {
+            model->setNameFilters(namePatterns(filter));
+        };
+        usePatterns(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, model, usePatterns);
+    }
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
 

@@ -1,5 +1,7 @@
 #include "picture/metafile/GdiState.h"
 
+#include "picture/FontFaces.h"
+
 #include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
@@ -142,46 +144,6 @@ QBrush toQBrush(const GdiBrush& gdi, QColor text, QColor background) {
 
 namespace {
 
-// Windows' CJK faces and the stand-ins that show their text here.
-struct CjkFace {
-    const char16_t* name;
-    const char* standIn;
-};
-constexpr CjkFace kCjkFaces[] = {
-    {u"宋体", "Noto Serif CJK SC"},
-    {u"SimSun", "Noto Serif CJK SC"},
-    {u"新宋体", "Noto Serif CJK SC"},
-    {u"NSimSun", "Noto Serif CJK SC"},
-    {u"楷体", "Noto Serif CJK SC"},
-    {u"KaiTi", "Noto Serif CJK SC"},
-    {u"仿宋", "Noto Serif CJK SC"},
-    {u"FangSong", "Noto Serif CJK SC"},
-    {u"黑体", "Noto Sans CJK SC"},
-    {u"SimHei", "Noto Sans CJK SC"},
-    {u"微软雅黑", "Noto Sans CJK SC"},
-    {u"Microsoft YaHei", "Noto Sans CJK SC"},
-    {u"新細明體", "Noto Serif CJK TC"},
-    {u"細明體", "Noto Serif CJK TC"},
-    {u"PMingLiU", "Noto Serif CJK TC"},
-    {u"MingLiU", "Noto Serif CJK TC"},
-    {u"Microsoft JhengHei", "Noto Sans CJK TC"},
-    {u"明朝", "Noto Serif CJK JP"},
-    {u"Mincho", "Noto Serif CJK JP"},
-    {u"ゴシック", "Noto Sans CJK JP"},
-    {u"MS Gothic", "Noto Sans CJK JP"},
-    {u"MS PGothic", "Noto Sans CJK JP"},
-    {u"MS UI Gothic", "Noto Sans CJK JP"},
-    {u"メイリオ", "Noto Sans CJK JP"},
-    {u"Meiryo", "Noto Sans CJK JP"},
-    {u"굴림", "Noto Sans CJK KR"},
-    {u"Gulim", "Noto Sans CJK KR"},
-    {u"돋움", "Noto Sans CJK KR"},
-    {u"Dotum", "Noto Sans CJK KR"},
-    {u"바탕", "Noto Serif CJK KR"},
-    {u"Batang", "Noto Serif CJK KR"},
-    {u"Malgun Gothic", "Noto Sans CJK KR"},
-};
-
 bool hasCjk(const QString& text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -195,69 +157,21 @@ bool hasCjk(const QString& text) {
 } // namespace
 
 QString faceFor(const GdiFont& font) {
-    for (const CjkFace& cjk : kCjkFaces)
-        if (font.face.contains(QStringView(cjk.name), Qt::CaseInsensitive))
-            return QString::fromLatin1(cjk.standIn);
-    switch (font.charset) {
-    case 128: // SHIFTJIS
-        return QStringLiteral("Noto Sans CJK JP");
-    case 129: // HANGUL
-        return QStringLiteral("Noto Sans CJK KR");
-    case 134: // GB2312
-        return QStringLiteral("Noto Serif CJK SC");
-    case 136: // CHINESEBIG5
-        return QStringLiteral("Noto Sans CJK TC");
-    default:
-        break;
-    }
+    // Only CJK faces are replaced here: a Latin face keeps the record's own
+    // weight and goes to fontconfig's substitutes.
+    if (const FaceStandIn* standIn = faceStandInWithin(font.face); standIn && standIn->cjk)
+        return standIn->families.first();
+    if (QString family = charsetFamily(font.charset); !family.isEmpty())
+        return family;
     if (hasCjk(font.face)) // a face named in a CJK script
         return QStringLiteral("Noto Sans CJK JP");
     if (font.face.isEmpty())
         return QStringLiteral("DejaVu Sans");
-    return font.face; // fontconfig substitutes the usual Windows faces
+    return font.face;
 }
 
 QString decodeText(QByteArrayView bytes, int charset) {
-    const char* codec = nullptr;
-    switch (charset) {
-    case 128:
-        codec = "Shift_JIS";
-        break;
-    case 129:
-        codec = "EUC-KR";
-        break;
-    case 134:
-        codec = "GBK";
-        break;
-    case 136:
-        codec = "Big5";
-        break;
-    case 161:
-        codec = "windows-1253";
-        break;
-    case 162:
-        codec = "windows-1254";
-        break;
-    case 177:
-        codec = "windows-1255";
-        break;
-    case 178:
-        codec = "windows-1256";
-        break;
-    case 186:
-        codec = "windows-1257";
-        break;
-    case 204:
-        codec = "windows-1251";
-        break;
-    case 238:
-        codec = "windows-1250";
-        break;
-    default:
-        codec = "windows-1252";
-        break;
-    }
-    QStringDecoder decoder(codec);
+    QStringDecoder decoder(charsetCodec(charset));
     if (!decoder.isValid())
         return QString::fromLatin1(bytes.data(), bytes.size());
     return decoder.decode(bytes);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
-
 #include <memory>
 
 // The commands of the main window's popup menus, driven as a user would.
@@ -38,20 +37,20 @@ private slots:
     void inputBoxLimitsTo255Characters();
     void fontCommandOpensOnElementFontAndAppliesOk();
     void fontCommandCancelChangesNothing();
+    void fontDialogWritesBackTheFace_data();
+    void fontDialogWritesBackTheFace();
     void memoFontKeepsRectangle();
     void typedTextSurvivesHidingTheColumn();
 
 private:
-    template <typename T> T* get(const QString& name) const
-    {
+    template <typename T> T* get(const QString& name) const {
         auto* o = m_form->findChild<T*>(name);
         if (!o)
             qFatal("no %s", qPrintable(name));
         return o;
     }
     QAction* action(const QString& name) const { return get<QAction>(name); }
-    toolkit::TextLabel* label(const char* name) const
-    {
+    toolkit::TextLabel* label(const char* name) const {
         return get<toolkit::TextLabel>(QString::fromLatin1(name));
     }
     // Right-clicks at a point of the window's client area through the window
@@ -64,22 +63,19 @@ private:
     std::unique_ptr<TForm1> m_form;
 };
 
-void TestForm1Commands::init()
-{
+void TestForm1Commands::init() {
     m_form = std::make_unique<TForm1>();
     Form1 = m_form.get();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestForm1Commands::cleanup()
-{
+void TestForm1Commands::cleanup() {
     Form1 = nullptr;
     m_form.reset();
 }
 
-QString TestForm1Commands::menuOpenedAt(QPoint clientPos)
-{
+QString TestForm1Commands::menuOpenedAt(QPoint clientPos) {
     QString opened;
     testing::whenPopup([&](QWidget* popup) {
         opened = popup->objectName();
@@ -94,8 +90,7 @@ QString TestForm1Commands::menuOpenedAt(QPoint clientPos)
 }
 
 void TestForm1Commands::answerInputBox(const QString& text, bool ok, QString* caption,
-                                       QString* prompt, QString* start)
-{
+                                       QString* prompt, QString* start) {
     testing::whenModal([=](QWidget* w) {
         auto* dialog = qobject_cast<QInputDialog*>(w);
         QVERIFY(dialog);
@@ -114,30 +109,28 @@ void TestForm1Commands::answerInputBox(const QString& text, bool ok, QString* ca
     });
 }
 
-void TestForm1Commands::menuStructure_data()
-{
+void TestForm1Commands::menuStructure_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items"); // name|caption|flags  (c = checkable, x = checked)
-    QTest::newRow("PopupMenuMain")
-        << "PopupMenuMain"
-        << QStringList{"ChangeTitleMenu_main|更改顶部标题文字...|",
-                       "ChangeButtomMenu_main|更改底部文字...|",
-                       "ShowTitleMenu|顶部标题文字|cx",
-                       "ShowButtomMenu|底部文字|cx",
-                       "ShowLeftMenu|左边文字|cx",
-                       "ShowRightMenu|右边文字|cx",
-                       "-",
-                       "ShowOutCricleMenu|外圈线|cx",
-                       "ShowMenuLineMenu|竖线|c",
-                       "BackImageMenu|背景图片|c",
-                       "SelectBackImageMenu|选择背景图片...|",
-                       "MediaClass|介质类型|",
-                       "-",
-                       "N1|页面设置...|",
-                       "print1|打印...|",
-                       "-",
-                       "About|关于...|",
-                       "exit1|退出|"};
+    QTest::newRow("PopupMenuMain") << "PopupMenuMain"
+                                   << QStringList{"ChangeTitleMenu_main|更改顶部标题文字...|",
+                                                  "ChangeButtomMenu_main|更改底部文字...|",
+                                                  "ShowTitleMenu|顶部标题文字|cx",
+                                                  "ShowButtomMenu|底部文字|cx",
+                                                  "ShowLeftMenu|左边文字|cx",
+                                                  "ShowRightMenu|右边文字|cx",
+                                                  "-",
+                                                  "ShowOutCricleMenu|外圈线|cx",
+                                                  "ShowMenuLineMenu|竖线|c",
+                                                  "BackImageMenu|背景图片|c",
+                                                  "SelectBackImageMenu|选择背景图片...|",
+                                                  "MediaClass|介质类型|",
+                                                  "-",
+                                                  "N1|页面设置...|",
+                                                  "print1|打印...|",
+                                                  "-",
+                                                  "About|关于...|",
+                                                  "exit1|退出|"};
     QTest::newRow("MediaClass") << "MediaClass"
                                 << QStringList{"CDMenu|CD|c", "DVDMenu|DVD|c",
                                                "NotCDDVDMenu|不显示|cx"};
@@ -149,8 +142,7 @@ void TestForm1Commands::menuStructure_data()
     QTest::newRow("PopupMenuRight") << "PopupMenuRight" << QStringList{"RightFont|字体...|"};
 }
 
-void TestForm1Commands::menuStructure()
-{
+void TestForm1Commands::menuStructure() {
     QFETCH(QString, menu);
     QFETCH(QStringList, items);
     QStringList actual;
@@ -172,8 +164,7 @@ void TestForm1Commands::menuStructure()
     QCOMPARE(actual, items);
 }
 
-void TestForm1Commands::rightClickRouting_data()
-{
+void TestForm1Commands::rightClickRouting_data() {
     QTest::addColumn<QStringList>("hide");
     QTest::addColumn<QPoint>("panelPos"); // in panel coordinates
     QTest::addColumn<QString>("menu");
@@ -183,18 +174,17 @@ void TestForm1Commands::rightClickRouting_data()
     QTest::newRow("left column") << QStringList{} << QPoint(80, 200) << "PopupMenuLeft";
     QTest::newRow("right column") << QStringList{} << QPoint(350, 200) << "PopupMenuRight";
     QTest::newRow("centre circle") << QStringList{} << QPoint(225, 225) << "PopupMenuMain";
-    QTest::newRow("bare panel inside the disc") << QStringList{} << QPoint(225, 150)
-                                                << "PopupMenuMain";
+    QTest::newRow("bare panel inside the disc")
+        << QStringList{} << QPoint(225, 150) << "PopupMenuMain";
     QTest::newRow("panel corner") << QStringList{} << QPoint(3, 3) << "PopupMenuMain";
     QTest::newRow("window margin") << QStringList{} << QPoint(-10, -10) << "PopupMenuMain";
     QTest::newRow("hidden title's place") << QStringList{"TitleWords"} << title << "PopupMenuMain";
-    QTest::newRow("hidden column's place") << QStringList{"LeftWords"} << QPoint(80, 200)
-                                           << "PopupMenuMain";
+    QTest::newRow("hidden column's place")
+        << QStringList{"LeftWords"} << QPoint(80, 200) << "PopupMenuMain";
     QTest::newRow("badge") << QStringList{} << QPoint(200, 430) << "PopupMenuMain";
 }
 
-void TestForm1Commands::rightClickRouting()
-{
+void TestForm1Commands::rightClickRouting() {
     QFETCH(QStringList, hide);
     QFETCH(QPoint, panelPos);
     QFETCH(QString, menu);
@@ -204,26 +194,31 @@ void TestForm1Commands::rightClickRouting()
         get<QWidget>(name)->hide();
     QCOMPARE(menuOpenedAt(panelPos + QPoint(23, 33)), menu);
     if (menu == QLatin1String("PopupMenuLeft") || menu == QLatin1String("PopupMenuRight"))
-        QCOMPARE(QApplication::focusWidget()->objectName(),
-                 menu == QLatin1String("PopupMenuLeft") ? QStringLiteral("LeftWords")
-                                                        : QStringLiteral("RightWords"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), menu == QLatin1String("PopupMenuLeft")
+                                                                ? QStringLiteral("LeftWords")
+                                                                : QStringLiteral("RightWords"));
 }
 
-void TestForm1Commands::showHideCommandsFlipElementAndMark_data()
-{
+void TestForm1Commands::showHideCommandsFlipElementAndMark_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("element");
-    QTest::newRow("title") << "ShowTitleMenu" << "TitleWords";
-    QTest::newRow("bottom text") << "ShowButtomMenu" << "ButtomWords";
-    QTest::newRow("left column") << "ShowLeftMenu" << "LeftWords";
-    QTest::newRow("right column") << "ShowRightMenu" << "RightWords";
-    QTest::newRow("outer circle") << "ShowOutCricleMenu" << "Shape1";
-    QTest::newRow("divider") << "ShowMenuLineMenu" << "ShapeLine";
-    QTest::newRow("background") << "BackImageMenu" << "BackImage";
+    QTest::newRow("title") << "ShowTitleMenu"
+                           << "TitleWords";
+    QTest::newRow("bottom text") << "ShowButtomMenu"
+                                 << "ButtomWords";
+    QTest::newRow("left column") << "ShowLeftMenu"
+                                 << "LeftWords";
+    QTest::newRow("right column") << "ShowRightMenu"
+                                  << "RightWords";
+    QTest::newRow("outer circle") << "ShowOutCricleMenu"
+                                  << "Shape1";
+    QTest::newRow("divider") << "ShowMenuLineMenu"
+                             << "ShapeLine";
+    QTest::newRow("background") << "BackImageMenu"
+                                << "BackImage";
 }
 
-void TestForm1Commands::showHideCommandsFlipElementAndMark()
-{
+void TestForm1Commands::showHideCommandsFlipElementAndMark() {
     QFETCH(QString, item);
     QFETCH(QString, element);
     QAction* a = action(item);
@@ -241,8 +236,7 @@ void TestForm1Commands::showHideCommandsFlipElementAndMark()
         QCOMPARE(w->geometry(), geometry);
 }
 
-void TestForm1Commands::mediaRadioSequence()
-{
+void TestForm1Commands::mediaRadioSequence() {
     auto* cd = get<QWidget>(QStringLiteral("ImageCD"));
     auto* dvd = get<QWidget>(QStringLiteral("ImageDVD"));
     auto marks = [&] {
@@ -258,8 +252,8 @@ void TestForm1Commands::mediaRadioSequence()
         bool dvdShown;
     };
     const Step steps[] = {
-        {"CDMenu", "100", true, false},       {"CDMenu", "000", true, false},
-        {"DVDMenu", "010", false, true},      {"NotCDDVDMenu", "001", false, false},
+        {"CDMenu", "100", true, false},        {"CDMenu", "000", true, false},
+        {"DVDMenu", "010", false, true},       {"NotCDDVDMenu", "001", false, false},
         {"NotCDDVDMenu", "000", false, false}, {"NotCDDVDMenu", "001", false, false},
     };
     QCOMPARE(marks(), QStringLiteral("001"));
@@ -271,8 +265,7 @@ void TestForm1Commands::mediaRadioSequence()
     }
 }
 
-void TestForm1Commands::dividerSetsTitleBox()
-{
+void TestForm1Commands::dividerSetsTitleBox() {
     auto* title = label("TitleWords");
     title->hide();
     action("ShowMenuLineMenu")->trigger();
@@ -284,28 +277,45 @@ void TestForm1Commands::dividerSetsTitleBox()
     QVERIFY(!title->isVisible());
 }
 
-void TestForm1Commands::textCommandCentresNewText_data()
-{
+void TestForm1Commands::textCommandCentresNewText_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("title from its menu") << "ChangeTitleMenu" << "TitleWords" << "Summer 2026"
-                                         << "输入标题" << "标题";
-    QTest::newRow("title from main menu") << "ChangeTitleMenu_main" << "TitleWords" << "旅行"
-                                          << "输入标题" << "标题";
-    QTest::newRow("empty title") << "ChangeTitleMenu" << "TitleWords" << "" << "输入标题" << "标题";
-    QTest::newRow("ampersand title") << "ChangeTitleMenu" << "TitleWords" << "R&&B &Mix"
-                                     << "输入标题" << "标题";
-    QTest::newRow("bottom from its menu") << "ChangeButtomMenu" << "ButtomWords"
-                                          << "2026-12-10 Vol.2" << "输入底部文字" << "底部文字";
-    QTest::newRow("bottom from main menu") << "ChangeButtomMenu_main" << "ButtomWords" << "备份"
-                                           << "输入底部文字" << "底部文字";
+    QTest::newRow("title from its menu") << "ChangeTitleMenu"
+                                         << "TitleWords"
+                                         << "Summer 2026"
+                                         << "输入标题"
+                                         << "标题";
+    QTest::newRow("title from main menu") << "ChangeTitleMenu_main"
+                                          << "TitleWords"
+                                          << "旅行"
+                                          << "输入标题"
+                                          << "标题";
+    QTest::newRow("empty title") << "ChangeTitleMenu"
+                                 << "TitleWords"
+                                 << ""
+                                 << "输入标题"
+                                 << "标题";
+    QTest::newRow("ampersand title") << "ChangeTitleMenu"
+                                     << "TitleWords"
+                                     << "R&&B &Mix"
+                                     << "输入标题"
+                                     << "标题";
+    QTest::newRow("bottom from its menu") << "ChangeButtomMenu"
+                                          << "ButtomWords"
+                                          << "2026-12-10 Vol.2"
+                                          << "输入底部文字"
+                                          << "底部文字";
+    QTest::newRow("bottom from main menu") << "ChangeButtomMenu_main"
+                                           << "ButtomWords"
+                                           << "备份"
+                                           << "输入底部文字"
+                                           << "底部文字";
 }
 
-void TestForm1Commands::textCommandCentresNewText()
-{
+void TestForm1Commands::textCommandCentresNewText() {
     QFETCH(QString, item);
     QFETCH(QString, element);
     QFETCH(QString, text);
@@ -325,8 +335,7 @@ void TestForm1Commands::textCommandCentresNewText()
     QCOMPARE(l->x(), 225 - w / 2);
 }
 
-void TestForm1Commands::cancelAfterDividerCentresOnTheBox()
-{
+void TestForm1Commands::cancelAfterDividerCentresOnTheBox() {
     auto* title = label("TitleWords");
     const QString text = title->text();
     action("ShowMenuLineMenu")->trigger(); // shown: 140/169
@@ -336,14 +345,13 @@ void TestForm1Commands::cancelAfterDividerCentresOnTheBox()
     QCOMPARE(title->x(), 141);
     QCOMPARE(title->width(), 169);
     action("ShowMenuLineMenu")->trigger(); // hidden: 104/249
-    answerInputBox(text, true); // OK on an unchanged field does not re-measure either
+    answerInputBox(text, true);            // OK on an unchanged field does not re-measure either
     action("ChangeTitleMenu")->trigger();
     QCOMPARE(title->x(), 101);
     QCOMPARE(title->width(), 249);
 }
 
-void TestForm1Commands::hiddenBottomTextChangedAndCentredWhileHidden()
-{
+void TestForm1Commands::hiddenBottomTextChangedAndCentredWhileHidden() {
     auto* bottom = label("ButtomWords");
     action("ShowButtomMenu")->trigger();
     QVERIFY(!bottom->isVisible());
@@ -356,8 +364,7 @@ void TestForm1Commands::hiddenBottomTextChangedAndCentredWhileHidden()
     QVERIFY(bottom->isVisible());
 }
 
-void TestForm1Commands::inputBoxLimitsTo255Characters()
-{
+void TestForm1Commands::inputBoxLimitsTo255Characters() {
     int maxLength = 0;
     testing::whenModal([&](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>();
@@ -371,12 +378,12 @@ void TestForm1Commands::inputBoxLimitsTo255Characters()
     QCOMPARE(label("TitleWords")->text().size(), 255);
 }
 
-void TestForm1Commands::fontCommandOpensOnElementFontAndAppliesOk()
-{
+void TestForm1Commands::fontCommandOpensOnElementFontAndAppliesOk() {
     auto* bottom = label("ButtomWords");
     auto* title = label("TitleWords");
     const QPoint bottomPos = bottom->pos();
     const QSize bottomSize = bottom->size();
+    const QString bottomFamily = bottom->font().family();
     const toolkit::FontRecord titleFont = title->fontRecord();
 
     QString openedFamily;
@@ -385,6 +392,7 @@ void TestForm1Commands::fontCommandOpensOnElementFontAndAppliesOk()
         QVERIFY(dialog);
         openedFamily = dialog->fontChooser()->currentFont().family();
         QFont f = dialog->fontChooser()->currentFont();
+        f.setFamily(QStringLiteral("DejaVu Serif"));
         f.setPointSize(24);
         f.setStyleName(QStringLiteral("Bold")); // as picked in the style list
         f.setUnderline(true);
@@ -393,8 +401,10 @@ void TestForm1Commands::fontCommandOpensOnElementFontAndAppliesOk()
         dialog->accept();
     });
     action("N7")->trigger();
-    QCOMPARE(openedFamily, bottom->font().family());
+    QCOMPARE(openedFamily, bottomFamily);
     const toolkit::FontRecord chosen = bottom->fontRecord();
+    QCOMPARE(chosen.face, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(bottom->font().family(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(chosen.height, -32); // 24 pt at 96 pixels per inch
     QVERIFY(chosen.bold);
     QVERIFY(chosen.underline);
@@ -415,8 +425,7 @@ void TestForm1Commands::fontCommandOpensOnElementFontAndAppliesOk()
     QCOMPARE(openedFamily, title->font().family());
 }
 
-void TestForm1Commands::fontCommandCancelChangesNothing()
-{
+void TestForm1Commands::fontCommandCancelChangesNothing() {
     auto* title = label("TitleWords");
     const toolkit::FontRecord font = title->fontRecord();
     const QRect geometry = title->geometry();
@@ -432,8 +441,101 @@ void TestForm1Commands::fontCommandCancelChangesNothing()
     QCOMPARE(title->geometry(), geometry);
 }
 
-void TestForm1Commands::memoFontKeepsRectangle()
-{
+void TestForm1Commands::fontDialogWritesBackTheFace_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("picked"); // empty: the face is left as it was
+    QTest::addColumn<int>("script");     // -1: the script is left as it was
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<bool>("bold");
+    const QString song = QStringLiteral("宋体");
+    const QString none;
+    // clang-format off
+    QTest::newRow("bottom text, 宋体 kept")
+        << "N7" << "ButtomWords" << none << -1 << song << 0 << false;
+    QTest::newRow("title, Impact kept")
+        << "N3" << "TitleWords" << none << -1 << "Impact" << 0 << false;
+    QTest::newRow("left column, 宋体 and GB2312 kept")
+        << "LeftFont" << "LeftWords" << none << -1 << song << 134 << false;
+    QTest::newRow("bottom text, DejaVu Serif picked")
+        << "N7" << "ButtomWords" << "DejaVu Serif" << -1 << "DejaVu Serif" << 0 << false;
+    // The heavy style the dialog showed for Impact stays picked.
+    QTest::newRow("title, Noto Serif CJK SC picked")
+        << "N3" << "TitleWords" << "Noto Serif CJK SC" << -1 << "Noto Serif CJK SC" << 0 << true;
+    QTest::newRow("right column, DejaVu Sans picked")
+        << "RightFont" << "RightWords" << "DejaVu Sans" << -1 << "DejaVu Sans" << 0 << false;
+    QTest::newRow("left column, DejaVu Sans picked, GB2312 kept")
+        << "LeftFont" << "LeftWords" << "DejaVu Sans" << -1 << "DejaVu Sans" << 134 << false;
+    QTest::newRow("right column, Chinese GB2312 script picked")
+        << "RightFont" << "RightWords" << none << 134 << song << 134 << false;
+    QTest::newRow("left column, Western script picked")
+        << "LeftFont" << "LeftWords" << "DejaVu Sans" << 0 << "DejaVu Sans" << 0 << false;
+    // clang-format on
+}
+
+void TestForm1Commands::fontDialogWritesBackTheFace() {
+    QFETCH(QString, command);
+    QFETCH(QString, element);
+    QFETCH(QString, picked);
+    QFETCH(int, script);
+    QFETCH(QString, face);
+    QFETCH(int, charset);
+    QFETCH(bool, bold);
+    auto* widget = get<QWidget>(element);
+    const auto record = [widget] {
+        if (auto* l = qobject_cast<toolkit::TextLabel*>(widget))
+            return l->fontRecord();
+        return qobject_cast<toolkit::Memo*>(widget)->fontRecord();
+    };
+    const QFont before = widget->font();
+    const int charsetBefore = record().charset;
+    int openedScript = -1;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        QVERIFY(dialog);
+        openedScript = dialog->scriptBox()->currentData().toInt();
+        QFont f = dialog->fontChooser()->currentFont();
+        if (!picked.isEmpty()) {
+            f.setFamily(picked);
+            dialog->fontChooser()->setCurrentFont(f);
+        }
+        if (script >= 0)
+            dialog->scriptBox()->setCurrentIndex(dialog->scriptBox()->findData(script));
+        dialog->accept();
+    });
+    action(command)->trigger();
+    QCOMPARE(openedScript, charsetBefore);
+    const toolkit::FontRecord after = record();
+    QCOMPARE(after.face, face);
+    QCOMPARE(after.charset, charset);
+    QCOMPARE(after.bold, bold);
+    // The element shows the picked family, or the same font as before.
+    QCOMPARE(widget->font().family(), picked.isEmpty() ? before.family() : picked);
+    if (picked.isEmpty())
+        QCOMPARE(widget->font().weight(), before.weight());
+}
+
+// The text lines a column shows in the window's image: runs of rows with ink
+// inside the column's rectangle (in logical pixels; the image may be scaled).
+static int inkedLines(const QImage& image, const QRect& logical) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect column(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+    int lines = 0;
+    bool inLine = false;
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+        bool ink = false;
+        for (int x = column.left(); x <= column.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && !inLine)
+            ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+
+void TestForm1Commands::memoFontKeepsRectangle() {
     auto* memo = get<toolkit::Memo>(QStringLiteral("LeftWords"));
     const QRect geometry = memo->geometry();
     const int linesBefore = memo->document()->lineCount();
@@ -449,10 +551,18 @@ void TestForm1Commands::memoFontKeepsRectangle()
     QCOMPARE(memo->fontRecord().height, -40);
     QCOMPARE(memo->fontRecord().charset, 134);
     QVERIFY(memo->document()->lineCount() >= linesBefore);
+    // The column shows the text in the new font: the caret's line is a
+    // 40-pixel line and the 241 pixels hold at most 6 of them, where they
+    // held 20 before.
+    QCOMPARE(memo->font().pixelSize(), 40);
+    QVERIFY(memo->cursorRect().height() >= 40);
+    const QRect column(memo->mapTo(m_form.get(), QPoint(0, 0)), memo->size());
+    const QImage image = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int shown = inkedLines(image, column);
+    QVERIFY2(shown >= 1 && shown <= 6, qPrintable(QString::number(shown)));
 }
 
-void TestForm1Commands::typedTextSurvivesHidingTheColumn()
-{
+void TestForm1Commands::typedTextSurvivesHidingTheColumn() {
     auto* memo = get<toolkit::Memo>(QStringLiteral("RightWords"));
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("track 01"));
@@ -463,8 +573,7 @@ void TestForm1Commands::typedTextSurvivesHidingTheColumn()
     QVERIFY(text.endsWith(QStringLiteral("track 01")));
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     TestForm1Commands test;

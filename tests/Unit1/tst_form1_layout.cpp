@@ -7,9 +7,12 @@
 #include "toolkit/TextLabel.h"
 
 #include <QDate>
+#include <QGlyphRun>
 #include <QLocale>
+#include <QRawFont>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QtTest>
-
 #include <memory>
 
 // The main window's label at its defaults: elements, fonts, texts, pixels.
@@ -30,10 +33,14 @@ private slots:
     void memosAreOpaqueOverThePicture();
     void memosStartWithTheirLinesAndFocus();
     void tabMovesBetweenColumns();
+    void columnsShowTwelvePixelLines_data();
+    void columnsShowTwelvePixelLines();
+    void bottomTextIsOneTwelvePixelLine();
+    void songGlyphsComeFromMingThenNotoSerif_data();
+    void songGlyphsComeFromMingThenNotoSerif();
 
 private:
-    template <typename T> T* element(const char* name) const
-    {
+    template <typename T> T* element(const char* name) const {
         auto* w = m_form->findChild<T*>(QString::fromLatin1(name));
         if (!w)
             qFatal("no element %s", name);
@@ -44,20 +51,17 @@ private:
     std::unique_ptr<TForm1> m_form;
 };
 
-void TestForm1Layout::init()
-{
+void TestForm1Layout::init() {
     m_form = std::make_unique<TForm1>();
     Form1 = m_form.get();
 }
 
-void TestForm1Layout::cleanup()
-{
+void TestForm1Layout::cleanup() {
     Form1 = nullptr;
     m_form.reset();
 }
 
-void TestForm1Layout::window()
-{
+void TestForm1Layout::window() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Morvane Ver1.0"));
     QCOMPARE(m_form->size(), QSize(509, 501));
     QCOMPARE(m_form->minimumSize(), QSize(509, 501));
@@ -71,8 +75,7 @@ void TestForm1Layout::window()
     QCOMPARE(panel->geometry(), QRect(23, 33, 450, 450));
 }
 
-void TestForm1Layout::elements_data()
-{
+void TestForm1Layout::elements_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry"); // labels: width/height 0 = measured
     QTest::addColumn<bool>("visible");
@@ -82,24 +85,26 @@ void TestForm1Layout::elements_data()
     QTest::addColumn<QString>("text");
 
     const QString song = QStringLiteral("宋体");
-    QTest::newRow("BackImage") << "BackImage" << QRect(0, 0, 450, 450) << false << "" << 0 << 0 << "";
+    QTest::newRow("BackImage") << "BackImage" << QRect(0, 0, 450, 450) << false << "" << 0 << 0
+                               << "";
     QTest::newRow("Shape1") << "Shape1" << QRect(0, 0, 450, 450) << true << "" << 0 << 0 << "";
-    QTest::newRow("ImageDVD") << "ImageDVD" << QRect(194, 424, 63, 19) << false << "" << 0 << 0 << "";
+    QTest::newRow("ImageDVD") << "ImageDVD" << QRect(194, 424, 63, 19) << false << "" << 0 << 0
+                              << "";
     QTest::newRow("ImageCD") << "ImageCD" << QRect(194, 424, 63, 19) << false << "" << 0 << 0 << "";
     QTest::newRow("ButtomWords") << "ButtomWords" << QRect(200, 392, 0, 0) << true << song << -12
                                  << 0 << "2007-7-18";
     QTest::newRow("TitleWords") << "TitleWords" << QRect(176, 45, 0, 0) << true << "Impact" << -37
                                 << 0 << "CD标题";
     QTest::newRow("Shape2") << "Shape2" << QRect(190, 190, 70, 70) << true << "" << 0 << 0 << "";
-    QTest::newRow("ShapeLine") << "ShapeLine" << QRect(312, 18, 1, 414) << false << "" << 0 << 0 << "";
+    QTest::newRow("ShapeLine") << "ShapeLine" << QRect(312, 18, 1, 414) << false << "" << 0 << 0
+                               << "";
     QTest::newRow("RightWords") << "RightWords" << QRect(315, 120, 105, 217) << true << song << -12
                                 << 0 << "";
     QTest::newRow("LeftWords") << "LeftWords" << QRect(59, 128, 105, 241) << true << song << -12
                                << 134 << "";
 }
 
-void TestForm1Layout::elements()
-{
+void TestForm1Layout::elements() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(bool, visible);
@@ -132,9 +137,8 @@ void TestForm1Layout::elements()
     }
 }
 
-void TestForm1Layout::paintAndStackingOrder()
-{
-    const QStringList expected{"BackImage", "Shape1",    "ImageDVD",   "ImageCD",  "ButtomWords",
+void TestForm1Layout::paintAndStackingOrder() {
+    const QStringList expected{"BackImage",  "Shape1", "ImageDVD",  "ImageCD",    "ButtomWords",
                                "TitleWords", "Shape2", "ShapeLine", "RightWords", "LeftWords"};
     QStringList order;
     for (QObject* child : element<QWidget>("Panel1")->children())
@@ -154,8 +158,7 @@ void TestForm1Layout::paintAndStackingOrder()
     QCOMPARE(element<toolkit::Shape>("ShapeLine")->shapeType(), toolkit::Shape::Rectangle);
 }
 
-void TestForm1Layout::dateStampedAtShowKeepingLeft()
-{
+void TestForm1Layout::dateStampedAtShowKeepingLeft() {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     auto* bottom = element<toolkit::TextLabel>("ButtomWords");
@@ -165,8 +168,7 @@ void TestForm1Layout::dateStampedAtShowKeepingLeft()
     QCOMPARE(m_form->pos(), QPoint(204, 1));
 }
 
-void TestForm1Layout::outerCirclePixels()
-{
+void TestForm1Layout::outerCirclePixels() {
     const QImage img = client();
     // Dashed outline along the top of the circle (panel y = 0): black dashes
     // with white gaps, then white inside; the margin is white.
@@ -179,8 +181,7 @@ void TestForm1Layout::outerCirclePixels()
     QCOMPARE(img.pixelColor(23 + 2, 33 + 2), QColor(Qt::white)); // panel corner
 }
 
-void TestForm1Layout::centreCirclePixels()
-{
+void TestForm1Layout::centreCirclePixels() {
     const QImage img = client();
     const QPoint centre(23 + 225, 33 + 225);
     QCOMPARE(img.pixelColor(centre), QColor(Qt::white));
@@ -190,8 +191,7 @@ void TestForm1Layout::centreCirclePixels()
                  qPrintable(QStringLiteral("%1,%2").arg(d.x()).arg(d.y())));
 }
 
-void TestForm1Layout::titleGlyphsHaveNoBackground()
-{
+void TestForm1Layout::titleGlyphsHaveNoBackground() {
     element<QWidget>("BackImage")->show();
     element<QWidget>("Shape1")->hide();
     const QImage img = client();
@@ -208,8 +208,7 @@ void TestForm1Layout::titleGlyphsHaveNoBackground()
     QVERIFY2(colourful > box.width() * box.height() / 4, qPrintable(QString::number(colourful)));
 }
 
-void TestForm1Layout::memosAreOpaqueOverThePicture()
-{
+void TestForm1Layout::memosAreOpaqueOverThePicture() {
     element<QWidget>("BackImage")->show();
     element<QWidget>("Shape1")->hide();
     const QImage img = client();
@@ -225,8 +224,7 @@ void TestForm1Layout::memosAreOpaqueOverThePicture()
     QVERIFY(qGray(img.pixel(23 + 190, 33 + 225)) < 128);
 }
 
-void TestForm1Layout::memosStartWithTheirLinesAndFocus()
-{
+void TestForm1Layout::memosStartWithTheirLinesAndFocus() {
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -242,8 +240,7 @@ void TestForm1Layout::memosStartWithTheirLinesAndFocus()
     QCOMPARE(QApplication::focusWidget(), element<QWidget>("RightWords"));
 }
 
-void TestForm1Layout::tabMovesBetweenColumns()
-{
+void TestForm1Layout::tabMovesBetweenColumns() {
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -261,8 +258,84 @@ void TestForm1Layout::tabMovesBetweenColumns()
     QVERIFY(right->toPlainText().endsWith(QStringLiteral("\nabc")));
 }
 
-int main(int argc, char** argv)
-{
+// The text lines a column shows in the window's image: runs of rows with ink
+// inside the column's rectangle (in logical pixels; the image may be scaled).
+static int inkedLines(const QImage& image, const QRect& logical) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect column(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+    int lines = 0;
+    bool inLine = false;
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+        bool ink = false;
+        for (int x = column.left(); x <= column.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && !inLine)
+            ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+
+void TestForm1Layout::columnsShowTwelvePixelLines_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    // 217 and 241 pixels at 12 pixels a line.
+    QTest::newRow("RightWords") << "RightWords" << 18;
+    QTest::newRow("LeftWords") << "LeftWords" << 20;
+}
+
+void TestForm1Layout::columnsShowTwelvePixelLines() {
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto* memo = element<toolkit::Memo>(qPrintable(name));
+    // From the first line down: every stored line has ink.
+    QTextCursor cursor = memo->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+    const QRect column(memo->mapTo(m_form.get(), QPoint(0, 0)), memo->size());
+    QCOMPARE(inkedLines(client(), column), lines);
+    QCOMPARE(QFontMetrics(memo->font()).lineSpacing(), 12);
+}
+
+void TestForm1Layout::bottomTextIsOneTwelvePixelLine() {
+    auto* bottom = element<toolkit::TextLabel>("ButtomWords");
+    QVERIFY2(qAbs(bottom->height() - 12) <= 1, qPrintable(QString::number(bottom->height())));
+    QCOMPARE(inkedLines(client(), bottom->geometry().translated(23, 33)), 1);
+}
+
+void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    const QString ming = QStringLiteral("AR PL UMing CN");
+    const QString noto = QStringLiteral("Noto Serif CJK SC");
+    QTest::newRow("column, Han") << "RightWords" << QStringLiteral("文") << ming;
+    QTest::newRow("column, Latin") << "LeftWords" << QStringLiteral("A") << ming;
+    QTest::newRow("column, Hangul jamo missing in Ming")
+        << "LeftWords" << QString(QChar(0x3131)) << noto;
+    QTest::newRow("bottom text, digit") << "ButtomWords" << QStringLiteral("7") << ming;
+    QTest::newRow("bottom text, Hangul jamo missing in Ming")
+        << "ButtomWords" << QString(QChar(0x3131)) << noto;
+}
+
+void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QTextLayout layout(text, element<QWidget>(qPrintable(name))->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().rawFont().familyName(), family);
+}
+
+int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     TestForm1Layout test;

@@ -334,8 +334,8 @@ void TestMetafile::cjkFacesShowWithStandIns_data() {
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("charset");
     QTest::addColumn<QString>("standIn");
-    QTest::newRow("宋体") << u"宋体"_qs << 0 << u"Noto Serif CJK SC"_qs;
-    QTest::newRow("SimSun") << u"SimSun"_qs << 1 << u"Noto Serif CJK SC"_qs;
+    QTest::newRow("宋体") << u"宋体"_qs << 0 << u"AR PL UMing CN"_qs;
+    QTest::newRow("SimSun") << u"SimSun"_qs << 1 << u"AR PL UMing CN"_qs;
     QTest::newRow("MS Mincho") << u"MS Mincho"_qs << 0 << u"Noto Serif CJK JP"_qs;
     QTest::newRow("ＭＳ ゴシック") << u"ＭＳ ゴシック"_qs << 128 << u"Noto Sans CJK JP"_qs;
     QTest::newRow("MS PGothic") << u"MS PGothic"_qs << 0 << u"Noto Sans CJK JP"_qs;

@@ -19,7 +19,7 @@ echo "depends: $depends"
 # Libraries come from what the program links, the fonts are named by hand.
 for pkg in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 \
            libqt6printsupport6 libqt6network6 libqt6webenginewidgets6 \
-           fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
+           fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
   tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -Fxq "$pkg" || fail "the package does not depend on $pkg"
 done
 dpkg-deb -x "$deb" "$out/tree"

@@ -2,14 +2,17 @@
 #include "app/Startup.h"
 #include "common/ModalDriver.h"
 #include "picture/Picture.h"
+#include "picture/PictureLoader.h"
 #include "toolkit/Application.h"
 #include "toolkit/PictureElement.h"
 #include "toolkit/PicturePreview.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +40,8 @@ private slots:
     void cleanup();
 
     void dialogOffersThePictureTypes();
+    void fileTypesListTheirFilesInAnyCase_data();
+    void fileTypesListTheirFilesInAnyCase();
     void chosenJpegIsShownStretchedAndMarked();
     void failedLoadKeepsPictureVisibilityAndMark_data();
     void failedLoadKeepsPictureVisibilityAndMark();
@@ -115,6 +120,63 @@ void TestBackImage::dialogOffersThePictureTypes() {
     QCOMPARE(filters.first(), QStringLiteral("All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)"));
     QCOMPARE(filter, filters.first());
     QCOMPARE(filters.last(), QStringLiteral("Metafiles (*.wmf)"));
+}
+
+void TestBackImage::fileTypesListTheirFilesInAnyCase_data() {
+    QTest::addColumn<int>("type"); // index in the file-type list
+    QTest::addColumn<QStringList>("listed");
+    // Folders are always listed.
+    QTest::newRow("All") << 0 << QStringList{"app.ico",  "chart.EMF", "Logo.Bmp",  "photo.JPG",
+                                             "plan.wmf", "scan.jpeg", "small.jpg", "sub"};
+    QTest::newRow("JPEG Image File (*.jpg)") << 1 << QStringList{"photo.JPG", "small.jpg", "sub"};
+    QTest::newRow("JPEG Image File (*.jpeg)") << 2 << QStringList{"scan.jpeg", "sub"};
+    QTest::newRow("Bitmaps") << 3 << QStringList{"Logo.Bmp", "sub"};
+    QTest::newRow("Icons") << 4 << QStringList{"app.ico", "sub"};
+    QTest::newRow("Enhanced Metafiles") << 5 << QStringList{"chart.EMF", "sub"};
+    QTest::newRow("Metafiles") << 6 << QStringList{"plan.wmf", "sub"};
+}
+
+void TestBackImage::fileTypesListTheirFilesInAnyCase() {
+    QFETCH(int, type);
+    QFETCH(QStringList, listed);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    for (const char* name :
+         {"photo.JPG", "small.jpg", "scan.jpeg", "Logo.Bmp", "app.ico", "chart.EMF", "plan.wmf",
+          "notes.txt", "anim.gif", "photo.JPG.txt", "README"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList shown;
+    QString caption;
+    testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (view && types) {
+            dialog->setDirectory(folder.path());
+            // Picks the file type in the list as a user would, with the keyboard.
+            types->setFocus();
+            for (int i = types->currentIndex(); i < type; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            caption = types->currentText();
+            const auto rows = [view] {
+                QStringList names;
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    names << view->model()->index(row, 0, root).data().toString();
+                names.sort(Qt::CaseInsensitive);
+                return names;
+            };
+            // The folder is read in the background.
+            QTest::qWaitFor([&] { return rows() == listed; }, 5000);
+            shown = rows();
+        }
+        dialog->reject();
+    });
+    m_form->SelectBackImageMenuClick();
+    QCOMPARE(caption, picture::pictureFileFilters().at(type));
+    QCOMPARE(shown, listed);
 }
 
 void TestBackImage::chosenJpegIsShownStretchedAndMarked() {

@@ -101,6 +101,14 @@ void TestPictureLoader::fileTypeList() {
              (QStringList{"All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)", "JPEG Image File (*.jpg)",
                           "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)", "Icons (*.ico)",
                           "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));
+    // The "All" entry's patterns are those of the other entries, joined by ";"
+    // (what the open-picture dialog lists for it is checked in tst_backimage).
+    const QStringList filters = picture::pictureFileFilters();
+    QStringList single;
+    for (const QString& f : filters.mid(1))
+        single << f.section(QLatin1Char('('), 1).chopped(1);
+    QCOMPARE(filters.first().section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(';')),
+             single);
 }
 
 void TestPictureLoader::damagedFiles_data() {
