@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
         last = now;
     };
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     toolkit::Application app(argc, argv);
     step("application object (platform, display)");
     QTcpServer closed;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -111,6 +112,11 @@ Run runOnce(xcb_connection_t* c, const char* exe, const std::string& title,
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // The programs' own messages would only garble the figures.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         execl(exe, exe, static_cast<char*>(nullptr));
         _exit(127);
     }

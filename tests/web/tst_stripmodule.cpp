@@ -11,6 +11,7 @@
 #include "toolkit/web/Sites.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -34,6 +35,7 @@ QStringList mappedEngineLibraries() {
     return files;
 }
 
+#ifdef MORVANE_BROKEN_MODULE
 // Counts the warnings that are not Qt's own chatter, and keeps them.
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;
@@ -42,6 +44,7 @@ void catchWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         g_warnings << text;
     g_previous(type, context, text);
 }
+#endif
 
 } // namespace
 
@@ -126,6 +129,8 @@ void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
     start(false);
     QCOMPARE(mappedEngineLibraries(), QStringList());
     QVERIFY(!Form2->WebBrowser1);
+    // Nor is the OpenGL context the engine shares made yet.
+    QVERIFY(!QOpenGLContext::globalShareContext());
     // Ticks whose probe fails do not need the browser either.
     m_form1->Timer1Timer();
     m_form1->Timer1Timer();
@@ -137,6 +142,8 @@ void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
     setOnline(true);
     QVERIFY(tick(QStringLiteral("/ad/1.php")));
     QVERIFY(!mappedEngineLibraries().isEmpty());
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     QWidget* browser = Form2->WebBrowser1;
     QVERIFY(browser);
     QCOMPARE(browser->parentWidget(), Form2);
@@ -199,7 +206,6 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
 #endif
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));

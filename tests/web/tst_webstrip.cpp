@@ -234,7 +234,6 @@ void TestWebStrip::probeIsBoundedAgainstSilentHost() {
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));

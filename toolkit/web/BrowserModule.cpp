@@ -4,8 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QtGlobal>
+#include <cstdio>
+
+// Qt's application-wide OpenGL context, the one Qt::AA_ShareOpenGLContexts
+// makes the application object create (QtGui exports it for the browser
+// engine; it has no public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace toolkit {
 
@@ -26,6 +33,37 @@ struct Module {
 Module& module() {
     static Module m;
     return m;
+}
+
+QtMessageHandler g_handler = nullptr;
+
+// Qt warns that the attribute belongs before the application object; here it
+// is set late on purpose, together with the context it would have made.
+void withoutLateAttributeWarning(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& text) {
+    if (text.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts")))
+        return;
+    if (g_handler)
+        g_handler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// What the browser engine needs before it is loaded: contexts shared across
+// the application, and the shared context itself. The application object
+// would make that context at start when the attribute is set before it
+// exists, which costs a start without the strip a sixth of a second and a
+// software renderer's libraries; so it is made here, when the engine first
+// comes, exactly as the application object makes it.
+void prepareForEngine() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    g_handler = qInstallMessageHandler(withoutLateAttributeWarning);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(g_handler);
+    auto* context = new QOpenGLContext(qApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 } // namespace
@@ -51,7 +89,13 @@ BrowserEngine* browserEngine() {
         return m.engine;
     // The loader stays for the whole run: the engine cannot be unloaded.
     auto* loader = new QPluginLoader(browserModulePath(), qApp);
-    QObject* root = loader->instance();
+    // The module's description is read without loading it: no shared
+    // context is made for a module that is not there.
+    QObject* root = nullptr;
+    if (!loader->metaData().isEmpty()) {
+        prepareForEngine();
+        root = loader->instance();
+    }
     m.engine = qobject_cast<BrowserEngine*>(root);
     m.state = m.engine ? State::Loaded : State::Failed;
     if (!m.engine) {
