@@ -99,10 +99,10 @@ BrowserEngine* browserEngine() {
     m.engine = qobject_cast<BrowserEngine*>(root);
     m.state = m.engine ? State::Loaded : State::Failed;
     if (!m.engine) {
-        QString why = root ? QStringLiteral("%1 is not a browser module").arg(loader->fileName())
-                           : loader->errorString();
+        QString why = root ? QStringLiteral("not a browser module") : loader->errorString();
         why.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        qWarning().noquote() << "morvane: the web strip is off:" << why;
+        qWarning().noquote() << QStringLiteral("morvane: the web strip is off (%1): %2")
+                                    .arg(browserModulePath(), why);
     }
     return m.engine;
 }
