@@ -23,12 +23,14 @@ public:
     // Shows the dialog modally on `font`; true and `font` replaced after OK.
     bool execute(FontRecord& font);
 
-    QFontDialog* fontChooser() const { return m_chooser; }
-    QComboBox* colorBox() const { return m_colors; }
+    QFontDialog* fontChooser() const;
+    QComboBox* colorBox() const;
 
 private:
-    QFontDialog* m_chooser;
-    QComboBox* m_colors;
+    void build() const;
+
+    mutable QFontDialog* m_chooser = nullptr;
+    mutable QComboBox* m_colors = nullptr;
     int m_charset = DefaultCharset;
 };
 
