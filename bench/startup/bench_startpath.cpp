@@ -7,10 +7,12 @@
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
 #include "toolkit/Application.h"
+#include "toolkit/FontStandIns.h"
 #include "toolkit/web/Sites.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QTcpServer>
 #include <QWindow>
 #include <cstdio>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     step("font stand-ins, program icon");
     QFontDatabase::families();
     step("font database (fontconfig scan)");
+    QFont cjk = toolkit::standInFont(QStringLiteral("宋体"));
+    cjk.setPixelSize(24);
+    QFontMetrics(cjk).horizontalAdvance(QStringLiteral("光盘标签"));
+    step("first CJK face (Noto Serif CJK, shaping)");
     Form1 = new TForm1;
     step("Form1 (form, elements, built-in pictures)");
     Form2 = new TForm2;
