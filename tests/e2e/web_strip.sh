@@ -3,7 +3,7 @@
 # /etc/hosts in a mount namespace of this test) where a stand-in server
 # answers. The strip must come up docked under the main window with page 1.
 # Then the same program without its browser module (a copy of the executable
-# with no lib/morvane beside it): the strip stays hidden, the program says so
+# with no lib/morvane/modules beside it): the strip stays hidden, the program says so
 # in one line on stderr, keeps working and ends with exit code 0.
 # Run it inside a loopback-only network namespace (the test run is).
 set -euo pipefail

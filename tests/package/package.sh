@@ -26,8 +26,8 @@ dpkg-deb -x "$deb" "$out/tree"
 file "$out/tree/usr/bin/morvane" | grep -q ', stripped' || fail "/usr/bin/morvane is not stripped"
 ! readelf -d "$out/tree/usr/bin/morvane" | grep -Eq 'RPATH|RUNPATH' || fail "/usr/bin/morvane carries a run-time search path"
 # The browser engine comes only with the strip's module, loaded at run time.
-module=$out/tree/usr/lib/morvane/libmorvane_webengine.so
-[ -f "$module" ] || fail "the package has no browser module in /usr/lib/morvane"
+module=$out/tree/usr/lib/morvane/modules/libmorvane_webengine.so
+[ -f "$module" ] || fail "the package has no browser module in /usr/lib/morvane/modules"
 ! readelf -d "$out/tree/usr/bin/morvane" | grep -q 'libQt6WebEngine' || fail "/usr/bin/morvane links Qt WebEngine"
 readelf -d "$module" | grep -q 'libQt6WebEngineWidgets' || fail "the browser module does not link Qt WebEngine"
 ! readelf -d "$module" | grep -Eq 'RPATH|RUNPATH' || fail "the browser module carries a run-time search path"

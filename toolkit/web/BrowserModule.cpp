@@ -69,9 +69,10 @@ void prepareForEngine() {
 } // namespace
 
 QString browserModulePath() {
-    const QString dir = moduleDirForTesting().isEmpty() ? QCoreApplication::applicationDirPath() +
-                                                              QStringLiteral("/../lib/morvane")
-                                                        : moduleDirForTesting();
+    const QString dir =
+        moduleDirForTesting().isEmpty()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/morvane/modules")
+            : moduleDirForTesting();
     return QDir::cleanPath(dir + QStringLiteral("/libmorvane_webengine.so"));
 }
 

@@ -14,8 +14,8 @@ BrowserEngine* browserEngine();
 // Whether loading the module was tried and failed.
 bool browserEngineFailed();
 
-// The module's file: `libmorvane_webengine.so` in `lib/morvane` next to the
-// folder of the executable (`bin/../lib/morvane`), unless a test has pointed
+// The module's file: `libmorvane_webengine.so` in `lib/morvane/modules` next to the
+// folder of the executable (`bin/../lib/morvane/modules`), unless a test has pointed
 // the program at another folder.
 QString browserModulePath();
 void setBrowserModuleDirForTesting(const QString& dir);
