@@ -1,6 +1,6 @@
 #include "Unit1/Unit1.h"
 
-#include "Unit2/Unit2.h"
+#include "Unit2/StripController.h"
 #include "Unit3/Unit3.h"
 #include "picture/PictureLoader.h"
 #include "toolkit/Application.h"
@@ -9,18 +9,13 @@
 #include "toolkit/OpenPictureDialog.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialogs.h"
-#include "toolkit/web/ConnectivityProbe.h"
-#include "toolkit/web/Sites.h"
-#include "toolkit/web/StripDocking.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QLocale>
 #include <QTimer>
-#include <QWebEngineView>
 
 TForm1* Form1 = nullptr;
 int AdPageNumber = 0;
@@ -46,7 +41,8 @@ constexpr int kTimer2Interval = 125000;
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , ui(std::make_unique<Ui::TForm1>()) {
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_strip(new StripController(AdPageNumber, this)) {
     ui->setupUi(this);
     setFixedSize(size());
     move(property("designPosition").toPoint());
@@ -127,22 +123,7 @@ void TForm1::FormShow() {
         QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     // Top edge to 1; the left edge stays where the window was designed.
     move(property("designPosition").toPoint().x(), 1);
-    startStrip();
-}
-
-void TForm1::startStrip() {
-    if (!Form2)
-        return;
-    Form2->setWindowFlag(Qt::FramelessWindowHint);
-    toolkit::dockUnder(*Form2, *this);
-    Form2->resize(448, 60);
-    Form2->WebBrowser1->setGeometry(-20, 0, 468, 80);
-    if (!toolkit::probeConnection(toolkit::Sites::current().probe))
-        return;
-    Form2->show();
-    Form2->raise();
-    Form2->WebBrowser1->load(toolkit::Sites::current().promotionPage(1));
-    AdPageNumber = 0;
+    m_strip->start(*this);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -151,8 +132,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    if (Form2)
-        toolkit::dockUnder(*Form2, *this);
+    m_strip->dock(*this);
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* event) {
@@ -161,8 +141,7 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TForm1::FormMouseMove() {
-    if (Form2)
-        toolkit::dockUnder(*Form2, *this);
+    m_strip->dock(*this);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
@@ -306,14 +285,9 @@ void TForm1::exit1Click() {
 // --- timers ----------------------------------------------------------------------
 
 void TForm1::Timer1Timer() {
-    if (!Form2 || !toolkit::probeConnection(toolkit::Sites::current().probe))
-        return;
-    if (++AdPageNumber > 10)
-        AdPageNumber = 1;
-    Form2->WebBrowser1->load(toolkit::Sites::current().promotionPage(AdPageNumber));
+    m_strip->rotate();
 }
 
 void TForm1::Timer2Timer() {
-    QDesktopServices::openUrl(toolkit::Sites::current().timedPage());
-    Timer2->stop();
+    m_strip->openTimedPage(*Timer2);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QWidget>
-
 #include <memory>
 
 class QTimer;
+class StripController;
 
 namespace Ui {
 class TForm1;
@@ -78,13 +78,13 @@ protected:
 
 private:
     void connectCommands();
-    void startStrip();
     void changeLabelText(toolkit::TextLabel* label, const QString& caption, const QString& prompt);
     void chooseLabelFont(toolkit::TextLabel* label);
     void chooseMemoFont(toolkit::Memo* memo);
 
     std::unique_ptr<Ui::TForm1> ui;
     bool m_shown = false;
+    StripController* m_strip = nullptr;
 };
 
 extern TForm1* Form1;

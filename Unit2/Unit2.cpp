@@ -8,7 +8,6 @@ TForm2::TForm2(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
-    WebBrowser1 = ui->WebBrowser1;
     move(property("designPosition").toPoint());
 }
 

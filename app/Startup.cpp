@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-
 #include <memory>
 #include <typeinfo>
 
@@ -19,8 +18,7 @@ namespace app {
 
 namespace {
 
-QString describe(std::exception_ptr error)
-{
+QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const toolkit::Error& e) {
@@ -38,8 +36,7 @@ QString describe(std::exception_ptr error)
     }
 }
 
-void destroyWindows()
-{
+void destroyWindows() {
     for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
                        static_cast<QWidget*>(Form3)}) {
         if (w)
@@ -55,8 +52,7 @@ void destroyWindows()
 
 } // namespace
 
-void prepareApplication(toolkit::Application& app)
-{
+void prepareApplication(toolkit::Application& app) {
     toolkit::installFontStandIns();
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128, 256})
@@ -69,8 +65,7 @@ void prepareApplication(toolkit::Application& app)
     app.setQuitOnLastWindowClosed(false);
 }
 
-int run(toolkit::Application& app, const StageHook& beforeStage)
-{
+int run(toolkit::Application& app, const StageHook& beforeStage) {
     auto stage = [&](Stage s) {
         if (beforeStage)
             beforeStage(s);

@@ -12,8 +12,9 @@ namespace app {
 enum class Stage { CreateForm1, CreateForm2, CreateForm3 };
 using StageHook = std::function<void(Stage)>;
 
-// Prepares what the windows need before any of them exists: font stand-ins,
-// the program icon and what Qt WebEngine needs before the first view.
+// Prepares what the windows need before any of them exists: font stand-ins
+// and the program icon. (The browser engine's needs are met when the strip
+// first needs it.)
 void prepareApplication(toolkit::Application& app);
 
 // Creates Form1, Form2 and Form3 in that order (the last two hidden), shows

@@ -1,13 +1,9 @@
 #include "app/Startup.h"
 #include "toolkit/Application.h"
 
-#include <QCoreApplication>
-
-int main(int argc, char** argv)
-{
-    // Qt WebEngine shares OpenGL contexts with the application; this must be
-    // set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+int main(int argc, char** argv) {
+    // Nothing of the browser engine here: what it needs is set up when the
+    // strip first needs it (toolkit/web/BrowserModule.cpp).
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     return app::run(app);

@@ -1,6 +1,9 @@
 # The installed program finds every library it links in the system's library
-# folders; it needs no run-time search path of its own.
-set_property(TARGET morvane PROPERTY INSTALL_RPATH "")
+# folders; it needs no run-time search path of its own. Nor does the browser
+# module, which the program loads from <prefix>/lib/morvane/modules by its
+# full path (a folder below lib/morvane, so that the package runs no ldconfig
+# for it).
+set_property(TARGET morvane morvane_webengine PROPERTY INSTALL_RPATH "")
 
 # Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME morvane)

@@ -21,6 +21,7 @@ test_pkgs=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
+  libxcb1-dev
 )
 
 pkgs=("${run_pkgs[@]}")

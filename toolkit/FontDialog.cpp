@@ -63,12 +63,20 @@ QIcon swatch(const QColor& color) {
 } // namespace
 
 FontDialog::FontDialog(QWidget* parent)
-    : QDialog(parent)
-    , m_chooser(new QFontDialog(this))
-    , m_colors(new QComboBox(this))
-    , m_scripts(new QComboBox(this)) {
+    : QDialog(parent) {
     setObjectName(QStringLiteral("FontDialog1"));
     setWindowTitle(tr("Font"));
+}
+
+// The chooser lists every font family of the machine; it is made the first
+// time the dialog is used rather than with the main window.
+void FontDialog::build() const {
+    if (m_chooser)
+        return;
+    auto* self = const_cast<FontDialog*>(this);
+    m_chooser = new QFontDialog(self);
+    m_colors = new QComboBox(self);
+    m_scripts = new QComboBox(self);
     // The chooser is embedded as a plain widget; our buttons close the dialog.
     m_chooser->setWindowFlags(Qt::Widget);
     m_chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
@@ -79,7 +87,7 @@ FontDialog::FontDialog(QWidget* parent)
     m_colors->setObjectName(QStringLiteral("ColorBox"));
 
     auto* colorRow = new QHBoxLayout;
-    auto* colorLabel = new QLabel(tr("&Colour:"), this);
+    auto* colorLabel = new QLabel(tr("&Colour:"), self);
     colorLabel->setBuddy(m_colors);
     colorRow->addWidget(colorLabel);
     colorRow->addWidget(m_colors);
@@ -88,23 +96,39 @@ FontDialog::FontDialog(QWidget* parent)
     for (const auto& script : kScripts)
         m_scripts->addItem(tr(script.name), script.charset);
     m_scripts->setObjectName(QStringLiteral("ScriptBox"));
-    auto* scriptLabel = new QLabel(tr("Sc&ript:"), this);
+    auto* scriptLabel = new QLabel(tr("Sc&ript:"), self);
     scriptLabel->setBuddy(m_scripts);
     colorRow->addWidget(scriptLabel);
     colorRow->addWidget(m_scripts);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, self);
+    connect(buttons, &QDialogButtonBox::accepted, self, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, self, &QDialog::reject);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(self);
     layout->addWidget(m_chooser);
     layout->addLayout(colorRow);
     layout->addWidget(buttons);
     m_chooser->setVisible(true);
 }
 
+QFontDialog* FontDialog::fontChooser() const {
+    build();
+    return m_chooser;
+}
+
+QComboBox* FontDialog::colorBox() const {
+    build();
+    return m_colors;
+}
+
+QComboBox* FontDialog::scriptBox() const {
+    build();
+    return m_scripts;
+}
+
 void FontDialog::setFontRecord(const FontRecord& font) {
+    build();
     m_seed = font;
     // The chooser works in points; the design is at 96 pixels per inch.
     QFont qfont = font.toQFont();
@@ -133,6 +157,7 @@ void FontDialog::setFontRecord(const FontRecord& font) {
 }
 
 FontRecord FontDialog::fontRecord() const {
+    build();
     const QFont chosen = m_chooser->currentFont();
     FontRecord record = FontRecord::fromQFont(chosen, m_colors->currentData().value<QColor>(),
                                               m_scripts->currentData().toInt());

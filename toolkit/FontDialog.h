@@ -24,14 +24,16 @@ public:
     // Shows the dialog modally on `font`; true and `font` replaced after OK.
     bool execute(FontRecord& font);
 
-    QFontDialog* fontChooser() const { return m_chooser; }
-    QComboBox* colorBox() const { return m_colors; }
-    QComboBox* scriptBox() const { return m_scripts; }
+    QFontDialog* fontChooser() const;
+    QComboBox* colorBox() const;
+    QComboBox* scriptBox() const;
 
 private:
-    QFontDialog* m_chooser;
-    QComboBox* m_colors;
-    QComboBox* m_scripts;
+    void build() const;
+
+    mutable QFontDialog* m_chooser = nullptr;
+    mutable QComboBox* m_colors = nullptr;
+    mutable QComboBox* m_scripts = nullptr;
     FontRecord m_seed;    // the font the dialog was opened on
     QString m_seedFamily; // the family and style the chooser showed for it
     QString m_seedStyle;

@@ -6,9 +6,22 @@
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QtTest>
+
+namespace {
+
+// An error of a class of its own, as the platform raises them.
+class ClassNotRegistered : public toolkit::Error {
+public:
+    ClassNotRegistered()
+        : Error(QStringLiteral("Class not registered")) {}
+    const char* className() const noexcept override { return "EOleSysError"; }
+};
+
+} // namespace
 
 // Start-up, the main loop and the end of the program.
 class TestStartup : public QObject {
@@ -21,16 +34,14 @@ private slots:
     void closingOtherWindowsOnlyHidesThem();
 };
 
-void TestStartup::failureWhileCreatingWindowsExitsWithOne_data()
-{
+void TestStartup::failureWhileCreatingWindowsExitsWithOne_data() {
     QTest::addColumn<int>("stage");
     QTest::newRow("main window") << int(app::Stage::CreateForm1);
     QTest::newRow("web strip") << int(app::Stage::CreateForm2);
     QTest::newRow("About window") << int(app::Stage::CreateForm3);
 }
 
-void TestStartup::failureWhileCreatingWindowsExitsWithOne()
-{
+void TestStartup::failureWhileCreatingWindowsExitsWithOne() {
     QFETCH(int, stage);
     QString caption, text;
     bool anyWindowShown = true;
@@ -47,25 +58,26 @@ void TestStartup::failureWhileCreatingWindowsExitsWithOne()
     });
     const int code = app::run(*toolkit::Application::instance(), [stage](app::Stage s) {
         if (int(s) == stage)
-            throw toolkit::Error(QStringLiteral("Class not registered"));
+            throw ClassNotRegistered();
     });
     QCOMPARE(code, 1);
     QCOMPARE(caption, QStringLiteral("Application Error"));
-    QVERIFY2(text.contains(QStringLiteral("Error")), qPrintable(text));
+    // The box names the error's class and the executable before the message.
+    const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY2(text.startsWith(QStringLiteral("Exception EOleSysError in module %1").arg(module)),
+             qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("Class not registered.")), qPrintable(text));
     QVERIFY(!anyWindowShown);
     QVERIFY(!Form1 && !Form2 && !Form3);
 }
 
-void TestStartup::closingTheMainWindowEndsWithZero_data()
-{
+void TestStartup::closingTheMainWindowEndsWithZero_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("close box") << "close";
     QTest::newRow("exit item") << "exit1";
 }
 
-void TestStartup::closingTheMainWindowEndsWithZero()
-{
+void TestStartup::closingTheMainWindowEndsWithZero() {
     QFETCH(QString, how);
     bool sawWindows = false;
     QPoint shownAt;
@@ -85,8 +97,7 @@ void TestStartup::closingTheMainWindowEndsWithZero()
     QVERIFY(!Form1 && !Form2 && !Form3);
 }
 
-void TestStartup::closingOtherWindowsOnlyHidesThem()
-{
+void TestStartup::closingOtherWindowsOnlyHidesThem() {
     bool alive = false;
     QTimer::singleShot(200, [&] {
         Form3->show();
@@ -102,8 +113,7 @@ void TestStartup::closingOtherWindowsOnlyHidesThem()
     QVERIFY(alive);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     TestStartup test;

@@ -2,6 +2,9 @@
 # The real program online: its site names resolve to 127.0.0.1 (a private
 # /etc/hosts in a mount namespace of this test) where a stand-in server
 # answers. The strip must come up docked under the main window with page 1.
+# Then the same program without its browser module (a copy of the executable
+# with no lib/morvane/modules beside it): the strip stays hidden, the program says so
+# in one line on stderr, keeps working and ends with exit code 0.
 # Run it inside a loopback-only network namespace (the test run is).
 set -euo pipefail
 bin=$1
@@ -35,5 +38,31 @@ exec unshare -m -- bash -c '
   [ "$sx,$sy" = "204,502" ] || { echo "FAIL: strip not docked under the main window"; exit 1; }
   [ "${sw}x$sh" = "448x60" ] || { echo "FAIL: strip size"; exit 1; }
   grep -q "^/ad/1.php$" "$work/requests.log" || { echo "FAIL: page 1 was not requested"; exit 1; }
+
+  mkdir -p "$work/alone/bin"
+  cp "$bin" "$work/alone/bin/morvane"
+  : > "$work/requests.log"
+  "$work/alone/bin/morvane" 2> "$work/stderr.log" & pid=$!
+  main=$(wait_window "Morvane Ver1.0") || { echo "FAIL: no main window without the module"; kill $pid; exit 1; }
+  sleep 1
+  if xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1; then
+    echo "FAIL: a strip showed without the module"; kill $pid; exit 1
+  fi
+  # The program goes on: its menu still ends it, with exit code 0.
+  info=$(xwininfo -id "$main")
+  mx=$(awk "/Absolute upper-left X/ {print \$4}" <<<"$info")
+  my=$(awk "/Absolute upper-left Y/ {print \$4}" <<<"$info")
+  xdotool mousemove --sync $((mx + 8)) $((my + 8))
+  xdotool click 3
+  sleep 0.5
+  xdotool key Up Return
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { echo "FAIL: the program without its module did not end"; kill $pid; exit 1; }
+  wait $pid && code=0 || code=$?
+  said=$(grep -c "web strip" "$work/stderr.log" || true)
+  echo "without the module: exit code $code, $said line(s) about the strip: $(grep "web strip" "$work/stderr.log" || true)"
+  [ "$code" = 0 ] || { echo "FAIL: exit code $code without the module"; exit 1; }
+  [ "$said" = 1 ] || { echo "FAIL: expected one line about the strip on stderr"; exit 1; }
+  [ ! -s "$work/requests.log" ] || { echo "FAIL: pages asked for without the module: $(cat "$work/requests.log")"; exit 1; }
   echo ok
 ' web-strip "$work" "$bin" "$here"

@@ -25,6 +25,12 @@ done
 dpkg-deb -x "$deb" "$out/tree"
 file "$out/tree/usr/bin/morvane" | grep -q ', stripped' || fail "/usr/bin/morvane is not stripped"
 ! readelf -d "$out/tree/usr/bin/morvane" | grep -Eq 'RPATH|RUNPATH' || fail "/usr/bin/morvane carries a run-time search path"
+# The browser engine comes only with the strip's module, loaded at run time.
+module=$out/tree/usr/lib/morvane/modules/libmorvane_webengine.so
+[ -f "$module" ] || fail "the package has no browser module in /usr/lib/morvane/modules"
+! readelf -d "$out/tree/usr/bin/morvane" | grep -q 'libQt6WebEngine' || fail "/usr/bin/morvane links Qt WebEngine"
+readelf -d "$module" | grep -q 'libQt6WebEngineWidgets' || fail "the browser module does not link Qt WebEngine"
+! readelf -d "$module" | grep -Eq 'RPATH|RUNPATH' || fail "the browser module carries a run-time search path"
 
 apt-get install -y "$deb" >/dev/null 2>&1 || fail "apt-get install $deb"
 id=example.morvane.Morvane
@@ -47,6 +53,8 @@ echo "192 dpi screen:"
 QT_SCALE_FACTOR=1 MORVANE_XVFB_SCREEN=2560x2048x24 MORVANE_XVFB_DPI=192 MORVANE_EXPECT_SIZE=1018x1002 \
   bash "$smoke" /usr/bin/morvane
 bash "$here/highdpi.sh" /usr/bin/morvane
+echo "online, the strip from the installed module:"
+bash "$here/../e2e/web_strip.sh" /usr/bin/morvane
 
 files=$(dpkg -L morvane | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 dpkg -r morvane >/dev/null

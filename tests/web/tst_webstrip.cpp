@@ -4,12 +4,12 @@
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
 #include "toolkit/Application.h"
+#include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/ConnectivityProbe.h"
 #include "toolkit/web/Sites.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QWebEngineView>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <memory>
@@ -118,8 +118,10 @@ void TestWebStrip::onlineStartShowsDockedStripWithPageOne() {
     QCOMPARE(AdPageNumber, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().value(0), QStringLiteral("/ad/1.php"), 10000);
     // The page really loads in the browser.
-    QTRY_COMPARE_WITH_TIMEOUT(Form2->WebBrowser1->title(), QStringLiteral("Ad 1"), 20000);
-    QCOMPARE(Form2->WebBrowser1->url(), QUrl(m_server.base() + QStringLiteral("/ad/1.php")));
+    QTRY_COMPARE_WITH_TIMEOUT(Form2->WebBrowser1->property("title").toString(),
+                              QStringLiteral("Ad 1"), 20000);
+    QCOMPARE(Form2->WebBrowser1->property("url").toUrl(),
+             QUrl(m_server.base() + QStringLiteral("/ad/1.php")));
 }
 
 void TestWebStrip::ticksRotateThroughTenPages() {
@@ -220,15 +222,21 @@ void TestWebStrip::probeIsBoundedAgainstSilentHost() {
     ::close(fd);
     qInfo("probe of a silent host returned after %lld ms", elapsed);
     QVERIFY(!reached);
-    // And an unreachable network answers without waiting.
+    // The probe gives up after its 3 s; three times that leaves room for a
+    // loaded machine, and a probe left to the system's own connect timeout
+    // (minutes) fails here.
+    QVERIFY2(elapsed < 9000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // And a port where nothing listens answers without waiting.
+    clock.restart();
     QVERIFY(
         !toolkit::probeConnection(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort))));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
+    toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
     TestWebStrip test;
     return QTest::qExec(&test, argc, argv);
 }

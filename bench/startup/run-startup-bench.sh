@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Start-up of the program against a bare Qt window, in the same run:
+#   run-startup-bench.sh <build-dir> [runs (default 7)] [program (default <build-dir>/app/morvane)]
+# Builds nothing: build bench_startup first. Runs under a private Xvfb (no
+# window manager) in a loopback-only network namespace with a mount namespace
+# of its own; the online runs see the program's site names on 127.0.0.1,
+# where a stand-in server answers, the offline runs do not.
+set -euo pipefail
+build=$(cd "${1:?build directory}" && pwd)
+runs=${2:-7}
+program=$(realpath "${3:-$build/app/morvane}")
+here=$(cd "$(dirname "$0")" && pwd)
+e2e=$here/../../tests/e2e
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat /etc/hosts > "$work/offline-hosts"
+cp "$work/offline-hosts" "$work/online-hosts"
+echo "127.0.0.1 www.bing.com www.morvane.example sites.morvane.example" >> "$work/online-hosts"
+
+echo "load before: $(uptime)"
+QTWEBENGINE_DISABLE_SANDBOX=1 unshare -n -m -- bash -c '
+  set -euo pipefail
+  work=$1; build=$2; e2e=$3; runs=$4; program=$5
+  ip link set lo up
+  python3 "$e2e/promo_server.py" "$work/requests.log" & server=$!
+  source "$e2e/xvfb-session.sh"
+  start_xvfb
+  trap "kill $server 2>/dev/null; kill \$XVFB_PID 2>/dev/null" EXIT
+  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
+  "$build/bench/startup/bench_startup" "$build/bench/startup/bench_bare_window" \
+    "$program" "$work/online-hosts" "$work/offline-hosts" "$runs"
+' startup-bench "$work" "$build" "$e2e" "$runs" "$program"
+echo "load after: $(uptime)"

@@ -1,0 +1,216 @@
+// The browser module as the program loads it: never while the strip has not
+// been needed, once when it first is, and without it the program goes on
+// with the strip hidden as when offline.
+#include "LoopbackServer.h"
+#include "Unit1/Unit1.h"
+#include "Unit2/Unit2.h"
+#include "Unit3/Unit3.h"
+#include "app/Startup.h"
+#include "toolkit/Application.h"
+#include "toolkit/web/BrowserModule.h"
+#include "toolkit/web/Sites.h"
+
+#include <QFile>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The distinct files of the browser engine's libraries mapped into this process.
+QStringList mappedEngineLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable /proc/self/maps>")};
+    QStringList files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString file = QString::fromLocal8Bit(line.mid(slash));
+        if (file.contains(QLatin1String("libQt6WebEngine")) && !files.contains(file))
+            files << file;
+    }
+    return files;
+}
+
+#ifdef MORVANE_BROKEN_MODULE
+// Counts the warnings that are not Qt's own chatter, and keeps them.
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+void catchWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("morvane:")))
+        g_warnings << text;
+    g_previous(type, context, text);
+}
+#endif
+
+} // namespace
+
+class TestStripModule : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+#ifndef MORVANE_BROKEN_MODULE
+    void engineLoadedOnceWhenTheStripIsFirstNeeded();
+    void onlineStartLoadsTheEngineBeforeShowing();
+#else
+    void brokenModuleLeavesTheStripHiddenAndTheProgramWorking();
+#endif
+
+private:
+    void start(bool online);
+    void setOnline(bool online);
+    bool tick(const QString& expectedPath);
+
+    LoopbackServer m_server;
+    quint16 m_closedPort = 0;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+};
+
+void TestStripModule::initTestCase() {
+    QVERIFY(m_server.isListening());
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    m_closedPort = closed.serverPort();
+    closed.close();
+}
+
+void TestStripModule::setOnline(bool online) {
+    const QString probe = online ? m_server.base() + QStringLiteral("/")
+                                 : QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort);
+    toolkit::Sites::setForTesting({QUrl(probe), QUrl(m_server.base()),
+                                   QUrl(m_server.base() + QStringLiteral("/dir")),
+                                   QStringLiteral("morvane@morvane.example")});
+}
+
+void TestStripModule::start(bool online) {
+    setOnline(online);
+    m_server.clearRequests();
+    AdPageNumber = 0;
+    m_form1 = std::make_unique<TForm1>();
+    Form1 = m_form1.get();
+    m_form2 = std::make_unique<TForm2>();
+    Form2 = m_form2.get();
+    m_form3 = std::make_unique<TForm3>();
+    Form3 = m_form3.get();
+    m_form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+}
+
+void TestStripModule::cleanup() {
+    Form3 = nullptr;
+    Form2 = nullptr;
+    Form1 = nullptr;
+    m_form3.reset();
+    m_form2.reset();
+    m_form1.reset();
+}
+
+// One page rotation; whether it asked the server for `expectedPath`.
+bool TestStripModule::tick(const QString& expectedPath) {
+    const qsizetype before = m_server.requests().size();
+    m_form1->Timer1Timer();
+    return QTest::qWaitFor(
+        [&] {
+            return m_server.requests().size() > before &&
+                   m_server.requests().last() == expectedPath;
+        },
+        10000);
+}
+
+#ifndef MORVANE_BROKEN_MODULE
+
+void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
+    start(false);
+    QCOMPARE(mappedEngineLibraries(), QStringList());
+    QVERIFY(!Form2->WebBrowser1);
+    // Nor is the OpenGL context the engine shares made yet.
+    QVERIFY(!QOpenGLContext::globalShareContext());
+    // Ticks whose probe fails do not need the browser either.
+    m_form1->Timer1Timer();
+    m_form1->Timer1Timer();
+    QCOMPARE(mappedEngineLibraries(), QStringList());
+    QVERIFY(!Form2->WebBrowser1);
+    QCOMPARE(AdPageNumber, 0);
+
+    // The first tick that reaches the probe site makes the browser, hidden.
+    setOnline(true);
+    QVERIFY(tick(QStringLiteral("/ad/1.php")));
+    QVERIFY(!mappedEngineLibraries().isEmpty());
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    QWidget* browser = Form2->WebBrowser1;
+    QVERIFY(browser);
+    QCOMPARE(browser->parentWidget(), Form2);
+    QCOMPARE(browser->geometry(), QRect(-20, 0, 468, 80));
+    QVERIFY(!Form2->isVisible());
+
+    // Later ticks use the same browser and load nothing more.
+    const QStringList mapped = mappedEngineLibraries();
+    QVERIFY(tick(QStringLiteral("/ad/2.php")));
+    QCOMPARE(Form2->WebBrowser1, browser);
+    QCOMPARE(Form2->findChildren<QWidget*>(QStringLiteral("WebBrowser1")).size(), 1);
+    QCOMPARE(mappedEngineLibraries(), mapped);
+}
+
+void TestStripModule::onlineStartLoadsTheEngineBeforeShowing() {
+    start(true);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(Form2->WebBrowser1);
+    QVERIFY(Form2->WebBrowser1->isVisible());
+    QCOMPARE(Form2->findChildren<QWidget*>(QStringLiteral("WebBrowser1")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Form2->WebBrowser1->property("title").toString(),
+                              QStringLiteral("Ad 1"), 20000);
+}
+
+#else
+
+void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile broken(dir.filePath(QStringLiteral("libmorvane_webengine.so")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\x7f"
+                 "ELF but nothing more");
+    broken.close();
+    toolkit::setBrowserModuleDirForTesting(dir.path());
+
+    g_previous = qInstallMessageHandler(catchWarnings);
+    start(true);
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(!Form2->WebBrowser1);
+    // Ticks with the probe site answering change nothing either.
+    m_form1->Timer1Timer();
+    m_form1->Timer1Timer();
+    QTest::qWait(300);
+    qInstallMessageHandler(g_previous);
+
+    QCOMPARE(g_warnings.size(), 1);
+    QVERIFY2(!g_warnings.first().contains(QLatin1Char('\n')), qPrintable(g_warnings.first()));
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(!Form2->WebBrowser1);
+    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(m_server.requests(), QStringList());
+    QCOMPARE(mappedEngineLibraries(), QStringList());
+    // The main window goes on: docking still follows it.
+    Form1->move(Form1->x() + 40, Form1->y());
+    Form1->FormMouseMove();
+    QCOMPARE(Form2->x(), Form1->frameGeometry().left());
+}
+
+#endif
+
+int main(int argc, char** argv) {
+    toolkit::Application app(argc, argv);
+    app::prepareApplication(app);
+    toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
+    TestStripModule test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stripmodule.moc"

@@ -1,0 +1,111 @@
+#include "toolkit/web/BrowserModule.h"
+
+#include "toolkit/web/BrowserEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QOpenGLContext>
+#include <QPluginLoader>
+#include <QtGlobal>
+#include <cstdio>
+
+// Qt's application-wide OpenGL context, the one Qt::AA_ShareOpenGLContexts
+// makes the application object create (QtGui exports it for the browser
+// engine; it has no public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace toolkit {
+
+namespace {
+
+QString& moduleDirForTesting() {
+    static QString dir;
+    return dir;
+}
+
+enum class State { NotLoaded, Loaded, Failed };
+
+struct Module {
+    State state = State::NotLoaded;
+    BrowserEngine* engine = nullptr;
+};
+
+Module& module() {
+    static Module m;
+    return m;
+}
+
+QtMessageHandler g_handler = nullptr;
+
+// Qt warns that the attribute belongs before the application object; here it
+// is set late on purpose, together with the context it would have made.
+void withoutLateAttributeWarning(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& text) {
+    if (text.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts")))
+        return;
+    if (g_handler)
+        g_handler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// What the browser engine needs before it is loaded: contexts shared across
+// the application, and the shared context itself. The application object
+// would make that context at start when the attribute is set before it
+// exists, which costs a start without the strip a sixth of a second and a
+// software renderer's libraries; so it is made here, when the engine first
+// comes, exactly as the application object makes it.
+void prepareForEngine() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    g_handler = qInstallMessageHandler(withoutLateAttributeWarning);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(g_handler);
+    auto* context = new QOpenGLContext(qApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
+
+QString browserModulePath() {
+    const QString dir =
+        moduleDirForTesting().isEmpty()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/morvane/modules")
+            : moduleDirForTesting();
+    return QDir::cleanPath(dir + QStringLiteral("/libmorvane_webengine.so"));
+}
+
+void setBrowserModuleDirForTesting(const QString& dir) {
+    moduleDirForTesting() = dir;
+}
+
+bool browserEngineFailed() {
+    return module().state == State::Failed;
+}
+
+BrowserEngine* browserEngine() {
+    Module& m = module();
+    if (m.state != State::NotLoaded)
+        return m.engine;
+    // The loader stays for the whole run: the engine cannot be unloaded.
+    auto* loader = new QPluginLoader(browserModulePath(), qApp);
+    // The module's description is read without loading it: no shared
+    // context is made for a module that is not there.
+    QObject* root = nullptr;
+    if (!loader->metaData().isEmpty()) {
+        prepareForEngine();
+        root = loader->instance();
+    }
+    m.engine = qobject_cast<BrowserEngine*>(root);
+    m.state = m.engine ? State::Loaded : State::Failed;
+    if (!m.engine) {
+        QString why = root ? QStringLiteral("not a browser module") : loader->errorString();
+        why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        qWarning().noquote() << QStringLiteral("morvane: the web strip is off (%1): %2")
+                                    .arg(browserModulePath(), why);
+    }
+    return m.engine;
+}
+
+} // namespace toolkit
