@@ -15,6 +15,30 @@ double angleOf(QPointF centre, QPointF p) {
     return std::atan2(-(p.y() - centre.y()), p.x() - centre.x()) * 180.0 / std::numbers::pi;
 }
 
+// How glyphs of `pixels` font pixels get onto the target through `glyphs`
+// (font space to target pixels). Qt rasterises glyphs through FreeType with
+// the transform, and FreeType fails on tiny glyphs stretched far along one
+// axis (Qt then reads a glyph image that was never made); such glyphs, and
+// any far from upright-and-square, are filled as outlines instead. Glyphs
+// far larger than the target, or flattened to nothing, are not drawn.
+Playback::GlyphDrawing glyphDrawing(const QTransform& glyphs, int pixels, const QRectF& target) {
+    // The singular values of the linear part: the largest and smallest
+    // stretch of a font pixel.
+    const double a = glyphs.m11(), b = glyphs.m12(), c = glyphs.m21(), d = glyphs.m22();
+    const double e = (a * a + b * b + c * c + d * d) / 2;
+    const double det = std::abs(a * d - b * c);
+    const double root = std::sqrt(std::max(0.0, e * e - det * det));
+    const double largest = std::sqrt(e + root), smallest = det / std::max(largest, 1e-300);
+    if (!std::isfinite(largest) || !std::isfinite(smallest))
+        return Playback::GlyphDrawing::Skip;
+    const double extent = 64 * std::max({target.width(), target.height(), 16.0});
+    if (pixels * largest > extent || pixels * smallest < 0.05)
+        return Playback::GlyphDrawing::Skip;
+    if (largest > 1.25 * smallest || pixels * smallest < 3 || pixels * largest > 2048)
+        return Playback::GlyphDrawing::Outlines;
+    return Playback::GlyphDrawing::Glyphs;
+}
+
 } // namespace
 
 Playback::Playback(QPainter* painter, const QTransform& deviceToTarget, const QRectF& target)
@@ -490,22 +514,38 @@ void Playback::text(QPointF reference, const QString& text, const QList<double>&
         m_painter->setClipRect(clip->normalized(), Qt::IntersectClip);
     if (opaque)
         m_painter->fillRect(opaque->normalized(), state.bkColor);
-    m_painter->setTransform(
-        QTransform(ex.x() / k, ex.y() / k, ey.x() / k, ey.y() / k, o.x(), o.y()));
-    m_painter->rotate(-f.escapement / 10.0);
-    m_painter->scale(s, s);
+    QTransform glyphs(ex.x() / k, ex.y() / k, ey.x() / k, ey.y() / k, o.x(), o.y());
+    glyphs.rotate(-f.escapement / 10.0);
+    glyphs.scale(s, s);
+    const GlyphDrawing how = glyphDrawing(glyphs, pixels, m_target);
+    if (how == GlyphDrawing::Skip) {
+        m_painter->restore();
+        return;
+    }
+    m_painter->setTransform(glyphs);
     m_painter->setFont(font);
     if (state.bkMode == 2 && !opaque)
         m_painter->fillRect(QRectF(x0, baseline - fm.ascent(), total, fm.height()), state.bkColor);
     m_painter->setPen(state.textColor);
+    const auto drawRun = [&](QPointF at, const QString& run) {
+        if (how == GlyphDrawing::Glyphs) {
+            m_painter->drawText(at, run);
+            return;
+        }
+        QPainterPath outline;
+        outline.addText(at, font, run);
+        m_painter->fillPath(outline, state.textColor);
+    };
     if (advances.isEmpty()) {
-        m_painter->drawText(QPointF(x0, baseline), text);
+        drawRun(QPointF(x0, baseline), text);
     } else {
+        // Each character at the place the record gives it, shaped alone so
+        // that no ligature merges it with its neighbours.
         double x = x0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             // A surrogate pair is one character with one advance.
             const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            m_painter->drawText(QPointF(x, baseline), text.mid(i, n));
+            drawRun(QPointF(x, baseline), text.mid(i, n));
             for (qsizetype j = 0; j < n; ++j)
                 x += advances[i + j];
             i += n - 1;

@@ -80,6 +80,8 @@ public:
     void invertRegion(const QPainterPath& logical);
 
     QRectF measured() const { return m_measured; }
+    // How text reaches the painter: as glyphs, as filled outlines, or not at all.
+    enum class GlyphDrawing { Glyphs, Outlines, Skip };
     // Directions of arcs: counter-clockwise unless set (EMF SetArcDirection).
     bool clockwiseArcs = false;
 
