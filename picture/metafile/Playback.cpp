@@ -462,6 +462,9 @@ void Playback::text(QPointF reference, const QString& text, const QList<double>&
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeOut);
+    // GDI draws each character's own glyph: no ligatures, no kerning.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
     if (f.width != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)

@@ -39,6 +39,10 @@ private slots:
     void textOfDegenerateSizePlaysSafely();
     void regressionFilesPlay_data();
     void regressionFilesPlay();
+    void positionedCharactersEachShow_data();
+    void positionedCharactersEachShow();
+    void textIsNotShapedIntoLigatures_data();
+    void textIsNotShapedIntoLigatures();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -609,6 +613,93 @@ void TestMetafile::regressionFilesPlay() {
     QCOMPARE(image.size(), QSize(side, side));
     // Not a speed target (see bench/metafile): a bound that catches a hang.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestMetafile::positionedCharactersEachShow_data() {
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<QString>("text");
+    for (bool emf : {true, false})
+        for (const QString& text : {u"Metafile office"_qs, u"file flow"_qs, u"ffi ffl fj"_qs})
+            QTest::addRow("%s %s", emf ? "EMF" : "WMF", qPrintable(text)) << emf << text;
+}
+
+// Characters placed one by one by the record's advances are drawn one by
+// one: a ligature (DejaVu Sans has fi, fl, ffi, ffl) would put the pair's
+// glyph in the first cell and leave the second empty.
+void TestMetafile::positionedCharactersEachShow() {
+    QFETCH(bool, emf);
+    QFETCH(QString, text);
+    constexpr int cell = 28, top = 100, em = 40;
+    QByteArray file;
+    if (emf) {
+        EmfBuilder b(450, 450);
+        b.record(82, {1}, logFont(-em)).record(37, {1}).record(18, {1});
+        emfText(b, 10, top, text, QList<qint32>(text.size(), cell));
+        file = b.build();
+    } else {
+        WmfBuilder b;
+        wmfFont(b, -em, 0, "DejaVu Sans");
+        b.record(0x012D, {0}).record(0x0102, {1});
+        wmfText(b, 10, top, text.toLatin1(), QList<qint16>(text.size(), cell));
+        file = b.build({0, 0, 450, 450});
+    }
+    const QImage image =
+        render(Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ')
+            continue;
+        int ink = 0;
+        for (int y = top; y < top + em; ++y)
+            for (int x = 10 + int(i) * cell; x < 10 + int(i + 1) * cell; ++x)
+                ink += dark(image, QPoint(x, y));
+        QVERIFY2(
+            ink >= 20,
+            qPrintable(
+                QStringLiteral("%1 (character %2): %3 dark pixels").arg(text[i]).arg(i).arg(ink)));
+    }
+}
+
+void TestMetafile::textIsNotShapedIntoLigatures_data() {
+    QTest::addColumn<QString>("word");
+    for (const QString& word : {u"file"_qs, u"flow"_qs, u"office"_qs})
+        QTest::addRow("%s", qPrintable(word)) << word;
+}
+
+// GDI draws text without advances as its characters' own glyphs, side by
+// side: a word drawn whole looks like its letters drawn one at a time at
+// their advances.
+void TestMetafile::textIsNotShapedIntoLigatures() {
+    QFETCH(QString, word);
+    constexpr int em = 60, left = 20, top = 100;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(em);
+    const QFontMetricsF metrics(font);
+    EmfBuilder whole(450, 450), letters(450, 450);
+    // Ten logical units a pixel, so that the letters' places keep their
+    // fractions.
+    for (EmfBuilder* b : {&whole, &letters})
+        b->record(17, {8})
+            .record(9, {4500, 4500})
+            .record(11, {450, 450})
+            .record(82, {1}, logFont(-em * 10))
+            .record(37, {1})
+            .record(18, {1});
+    emfText(whole, left * 10, top * 10, word);
+    double x = left;
+    for (QChar c : word) {
+        emfText(letters, qint32(std::lround(x * 10)), top * 10, QString(c));
+        x += metrics.horizontalAdvance(c);
+    }
+    const QImage a = render(Metafile::load(whole.build(), Metafile::Format::Emf));
+    const QImage b = render(Metafile::load(letters.build(), Metafile::Format::Emf));
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 450; ++y)
+        for (int x = 0; x < 450; ++x) {
+            ink += dark(b, QPoint(x, y));
+            differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+        }
+    QVERIFY(ink > 200);
+    QVERIFY2(differ < ink / 50, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
 }
 
 QTEST_MAIN(TestMetafile)
