@@ -197,8 +197,19 @@ void Playback::applyClip() {
         return;
     m_painter->setTransform(QTransform());
     m_painter->setClipRect(m_target);
-    if (state.clip)
-        m_painter->setClipPath(m_deviceToTarget.map(*state.clip), Qt::IntersectClip);
+    if (state.clip) {
+        // Only the part over the target: a clip reaching far beyond it (a
+        // vertex a billion units away) made every later drawing slow.
+        QPainterPath clip = m_deviceToTarget.map(*state.clip);
+        const QRectF near = m_target.adjusted(-m_target.width(), -m_target.height(),
+                                              m_target.width(), m_target.height());
+        if (!near.contains(clip.boundingRect())) {
+            QPainterPath bound;
+            bound.addRect(near);
+            clip = clip.intersected(bound);
+        }
+        m_painter->setClipPath(clip, Qt::IntersectClip);
+    }
 }
 
 void Playback::measure(const QPainterPath& logicalPath) {
