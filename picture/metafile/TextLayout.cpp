@@ -8,6 +8,49 @@
 
 namespace picture::metafile {
 
+namespace {
+
+// The font at `pixels` pixels as GDI draws it; `fontPixelsPerLogical`
+// converts the logical font's width.
+void setUpFont(QFont& font, const GdiFont& f, int pixels, double fontPixelsPerLogical) {
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(std::clamp(f.weight ? f.weight : 400, 100, 900)));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    // GDI draws each character's own glyph: no ligatures, no kerning.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    if (f.width != 0) {
+        const double average = QFontMetricsF(font).averageCharWidth();
+        if (average > 0)
+            font.setStretch(std::clamp(int(std::lround(100.0 * std::abs(double(f.width)) *
+                                                       fontPixelsPerLogical / average)),
+                                       1, 4000));
+    }
+}
+
+// Where the text starts and where its baseline lies by the text alignment.
+void align(TextLayout& t, int textAlign, const QFontMetricsF& fm) {
+    switch (textAlign & U_TA_CENTER) {
+    case U_TA_RIGHT:
+        t.x0 = -t.total;
+        break;
+    case U_TA_CENTER:
+        t.x0 = -t.total / 2;
+        break;
+    default:
+        break;
+    }
+    t.baseline = fm.ascent(); // U_TA_TOP
+    if ((textAlign & U_TA_BASELINE) == U_TA_BASELINE)
+        t.baseline = 0;
+    else if (textAlign & U_TA_BOTTOM)
+        t.baseline = -fm.descent();
+}
+
+} // namespace
+
 std::optional<TextLayout> layoutText(const Output::Text& run, const GdiState& state,
                                      const QTransform& toTarget, double defaultEm) {
     const GdiFont& f = state.font;
@@ -38,20 +81,7 @@ std::optional<TextLayout> layoutText(const Output::Text& run, const GdiState& st
     t.pixels = std::clamp(int(std::lround(emPixels)), 1, 4000);
     const double s = emPixels / t.pixels; // font pixels to glyph space
     t.logicalPerFontPixel = s / k;
-    t.font.setPixelSize(t.pixels);
-    t.font.setWeight(QFont::Weight(std::clamp(f.weight ? f.weight : 400, 100, 900)));
-    t.font.setItalic(f.italic);
-    t.font.setUnderline(f.underline);
-    t.font.setStrikeOut(f.strikeOut);
-    // GDI draws each character's own glyph: no ligatures, no kerning.
-    t.font.setStyleStrategy(QFont::PreferNoShaping);
-    t.font.setKerning(false);
-    if (f.width != 0) {
-        const double average = QFontMetricsF(t.font).averageCharWidth();
-        if (average > 0)
-            t.font.setStretch(std::clamp(
-                int(std::lround(100.0 * std::abs(double(f.width)) * k / s / average)), 1, 4000));
-    }
+    setUpFont(t.font, f, t.pixels, k / s);
     const QFontMetricsF fm(t.font);
     t.ascent = fm.ascent();
     t.height = fm.height();
@@ -65,21 +95,7 @@ std::optional<TextLayout> layoutText(const Output::Text& run, const GdiState& st
         t.total = fm.horizontalAdvance(run.text);
     }
 
-    switch (state.textAlign & U_TA_CENTER) {
-    case U_TA_RIGHT:
-        t.x0 = -t.total;
-        break;
-    case U_TA_CENTER:
-        t.x0 = -t.total / 2;
-        break;
-    default:
-        break;
-    }
-    t.baseline = fm.ascent(); // U_TA_TOP
-    if ((state.textAlign & U_TA_BASELINE) == U_TA_BASELINE)
-        t.baseline = 0;
-    else if (state.textAlign & U_TA_BOTTOM)
-        t.baseline = -fm.descent();
+    align(t, state.textAlign, fm);
 
     t.glyphs = QTransform(ex.x() / k, ex.y() / k, ey.x() / k, ey.y() / k, o.x(), o.y());
     t.glyphs.rotate(-f.escapement / 10.0);
