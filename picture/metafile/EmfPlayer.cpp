@@ -6,6 +6,8 @@
 #include "picture/metafile/RecordReader.h"
 #include "picture/metafile/Records.h"
 
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <uemf_safe.h>
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr quint32 kSignature = 0x464D4520; // " EMF"
 constexpr qsizetype kMaxPoints = 1 << 22;
+// Regions of up to this many rectangles are drawn from their outline.
+constexpr quint32 kMaxOutlinedRects = 256;
 
 QRectF rectL(const RecordReader& r, qsizetype at) {
     return QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
@@ -147,16 +151,60 @@ void select(Playback& pb, quint32 index) {
         pb.select(*o);
 }
 
-QPainterPath regionPath(const RecordReader& r, qsizetype at, quint32 size) {
+// A region of many rectangles merged as a QRegion (linear for the banded
+// lists GDI writes); outlining some thousands as a path took minutes.
+QRegion manyRects(const RecordReader& r, qsizetype at, quint32 count) {
+    constexpr int kLimit = 1 << 28;
+    const auto clamped = [&](qsizetype p) { return std::clamp(r.i32(p), -kLimit, kLimit); };
+    QList<QRect> rects;
+    rects.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype p = at + qsizetype(i) * 16;
+        const QRect rect =
+            QRect(QPoint(clamped(p), clamped(p + 4)), QPoint(clamped(p + 8), clamped(p + 12)))
+                .normalized();
+        if (rect.width() > 1 && rect.height() > 1)
+            rects << rect.adjusted(0, 0, -1, -1); // right and bottom edges are outside
+    }
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    QRegion region;
+    for (const QRect& rect : rects)
+        region += rect;
+    return region;
+}
+
+// The region at `at` (RGNDATA), as an outline or, with a frame `width` by
+// `height` given, the frame inside its edge.
+QPainterPath regionPath(const RecordReader& r, qsizetype at, quint32 size,
+                        std::optional<QSize> frame = std::nullopt) {
     QPainterPath path;
     if (!r.has(at, 32) || size < 32)
         return path;
     const quint32 count = r.u32(at + 8);
     if (count > kMaxPoints || !r.has(at + 32, qsizetype(count) * 16))
         return path;
+    if (count > kMaxOutlinedRects) {
+        QRegion region = manyRects(r, at + 32, count);
+        if (frame) { // less the region shrunk by the frame's width and height
+            const int w = frame->width(), h = frame->height();
+            region -= region & region.translated(w, 0) & region.translated(-w, 0) &
+                      region.translated(0, h) & region.translated(0, -h);
+        }
+        path.addRegion(region);
+        return path;
+    }
     for (quint32 i = 0; i < count; ++i)
         path.addRect(rectL(r, at + 32 + i * 16).normalized());
-    return path.simplified();
+    path = path.simplified();
+    if (frame) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * std::max(frame->width(), frame->height()));
+        stroker.setJoinStyle(Qt::MiterJoin);
+        path = stroker.createStroke(path).intersected(path);
+    }
+    return path;
 }
 
 QString emfText(const RecordReader& r, qsizetype textAt, bool wide, int charset,
@@ -555,16 +603,12 @@ bool playRegion(const RecordReader& r, quint32 type, Playback& pb) {
     case U_EMR_FILLRGN:
     case U_EMR_FRAMERGN: {
         const std::optional<QBrush> brush = brushAt(pb, r.u32(28));
-        QPainterPath region = regionPath(r, type == U_EMR_FILLRGN ? 32 : 40, r.u32(24));
         if (!brush)
             break;
-        if (type == U_EMR_FRAMERGN) { // a frame of width by height inside the region's edge
-            QPainterPathStroker stroker;
-            stroker.setWidth(2 * std::clamp(std::max(r.i32(32), r.i32(36)), 1, 1 << 20));
-            stroker.setJoinStyle(Qt::MiterJoin);
-            region = stroker.createStroke(region).intersected(region);
-        }
-        pb.fillRegion(region, *brush);
+        std::optional<QSize> frame; // width by height inside the region's edge
+        if (type == U_EMR_FRAMERGN)
+            frame = QSize(std::clamp(r.i32(32), 1, 1 << 20), std::clamp(r.i32(36), 1, 1 << 20));
+        pb.fillRegion(regionPath(r, type == U_EMR_FILLRGN ? 32 : 40, r.u32(24), frame), *brush);
         break;
     }
     case U_EMR_INVERTRGN:
