@@ -1,5 +1,6 @@
-// Loading and playing every corpus metafile (regressions included) at 96,
-// 450 and 1406 pixels square: the preview, the panel and the print sizes.
+// Loading and playing every corpus metafile (regressions included) and the
+// player's own regression files at 96, 450 and 1406 pixels square: the
+// preview, the panel and the print sizes.
 // Each figure is the best of a few runs of load plus play; the last line
 // names the slowest file and size.
 // Usage: bench_metafile [folder or file ...] [--dump folder]; --dump also
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     }
     if (args.isEmpty())
         args << QStringLiteral(MORVANE_CORPUS_DIR "/emf")
-             << QStringLiteral(MORVANE_CORPUS_DIR "/wmf");
+             << QStringLiteral(MORVANE_CORPUS_DIR "/wmf")
+             << QStringLiteral(MORVANE_METAFILE_REGRESSIONS);
     QStringList files;
     for (const QString& root : args)
         files << metafilesUnder(root);

@@ -151,8 +151,8 @@ void select(Playback& pb, quint32 index) {
         pb.select(*o);
 }
 
-// A region of many rectangles merged as a QRegion (linear for the banded
-// lists GDI writes); outlining some thousands as a path took minutes.
+// A region of many rectangles merged as a QRegion; outlining some
+// thousands as a path took minutes.
 QRegion manyRects(const RecordReader& r, qsizetype at, quint32 count) {
     constexpr int kLimit = 1 << 28;
     const auto clamped = [&](qsizetype p) { return std::clamp(r.i32(p), -kLimit, kLimit); };
@@ -166,13 +166,19 @@ QRegion manyRects(const RecordReader& r, qsizetype at, quint32 count) {
         if (rect.width() > 1 && rect.height() > 1)
             rects << rect.adjusted(0, 0, -1, -1); // right and bottom edges are outside
     }
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
-        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
-    });
-    QRegion region;
-    for (const QRect& rect : rects)
-        region += rect;
-    return region;
+    // United pairwise, level by level: adding them one by one is quadratic
+    // for rectangles that are not banded.
+    std::vector<QRegion> level(rects.begin(), rects.end());
+    while (level.size() > 1) {
+        std::vector<QRegion> next;
+        next.reserve(level.size() / 2 + 1);
+        for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+            next.push_back(level[i].united(level[i + 1]));
+        if (level.size() % 2)
+            next.push_back(level.back());
+        level = std::move(next);
+    }
+    return level.empty() ? QRegion() : level.front();
 }
 
 // The region at `at` (RGNDATA), as an outline or, with a frame `width` by
