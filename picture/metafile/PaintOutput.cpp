@@ -119,9 +119,7 @@ std::optional<double> PaintOutput::text(const Text& run, const QTransform& toDev
             m_painter.drawText(at, text);
             return;
         }
-        QPainterPath outline;
-        outline.addText(at, t->font, text);
-        m_painter.fillPath(outline, state.textColor);
+        m_painter.fillPath(outline(t->font, text).translated(at), state.textColor);
     };
     if (t->advances.isEmpty()) {
         drawRun(QPointF(t->x0, t->baseline), run.text);
@@ -175,6 +173,20 @@ void PaintOutput::gradient(const QList<Vertex>& c, quint32 mode, const QTransfor
     g.setColorAt(0, c[0].color);
     g.setColorAt(1, c[1].color);
     m_painter.fillPath(gradientShape(c, mode), g);
+}
+
+// Glyph outlines are loaded (and hinted) by FreeType for every glyph drawn;
+// text repeated over a picture loads each once.
+const QPainterPath& PaintOutput::outline(const QFont& font, const QString& text) {
+    constexpr qsizetype kMaxOutlines = 4096;
+    const QString key = font.key() + QChar(0x1F) + text;
+    if (const auto known = m_outlines.constFind(key); known != m_outlines.cend())
+        return *known;
+    if (m_outlines.size() >= kMaxOutlines)
+        m_outlines.clear();
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    return *m_outlines.insert(key, path);
 }
 
 // A shaded triangle as small flat ones, each in the colour at its centre.

@@ -2,6 +2,8 @@
 
 #include "picture/metafile/Output.h"
 
+#include <QHash>
+
 namespace picture::metafile {
 
 // Draws a playback onto a QPainter: device units map onto the target
@@ -25,10 +27,12 @@ public:
 
 private:
     void shadedTriangle(const QList<Vertex>& c);
+    const QPainterPath& outline(const QFont& font, const QString& text);
 
     QPainter& m_painter;
     QTransform m_deviceToTarget;
     QRectF m_target;
+    QHash<QString, QPainterPath> m_outlines;
 };
 
 } // namespace picture::metafile

@@ -121,7 +121,8 @@ GlyphDrawing glyphDrawing(const QTransform& glyphs, int pixels, const QRectF& ta
     const double extent = 64 * std::max({target.width(), target.height(), 16.0});
     if (pixels * largest > extent || pixels * smallest < 0.05)
         return GlyphDrawing::Skip;
-    if (largest > 1.25 * smallest || pixels * smallest < 3 || pixels * largest > 2048)
+    // Qt draws glyphs above 64 pixels from their outlines anyway.
+    if (largest > 1.25 * smallest || pixels * smallest < 3 || pixels * largest > 64)
         return GlyphDrawing::Outlines;
     return GlyphDrawing::Glyphs;
 }
