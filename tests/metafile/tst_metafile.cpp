@@ -43,6 +43,8 @@ private slots:
     void positionedCharactersEachShow();
     void textIsNotShapedIntoLigatures_data();
     void textIsNotShapedIntoLigatures();
+    void wmfWithoutWindowIsFramedByItsDrawing_data();
+    void wmfWithoutWindowIsFramedByItsDrawing();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -700,6 +702,32 @@ void TestMetafile::textIsNotShapedIntoLigatures() {
         }
     QVERIFY(ink > 200);
     QVERIFY2(differ < ink / 50, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
+}
+
+void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    WmfBuilder rectangle;
+    rectangle.record(0x041B, {200, 300, 100, 100}); // bottom, right, top, left
+    QTest::newRow("rectangle") << rectangle.build() << QSize(200, 100);
+    WmfBuilder polygon;
+    polygon.record(0x0324, {3, 50, 40, 250, 40, 150, 340});
+    QTest::newRow("polygon") << polygon.build() << QSize(200, 300);
+    WmfBuilder blit; // PATBLT of BLACKNESS: rop, height, width, y, x
+    blit.record(0x061D, {0x0042, 0x0000, 30, 120, 10, 10});
+    QTest::newRow("pattern blit") << blit.build() << QSize(120, 30);
+    WmfBuilder nothing; // a blit that leaves the destination: nothing drawn
+    nothing.record(0x061D, {0x0029, 0x00AA, 30, 120, 10, 10});
+    nothing.record(0x041B, {20, 20, 10, 10});
+    QTest::newRow("only what draws counts") << nothing.build() << QSize(10, 10);
+}
+
+// A WMF that is not placeable and sets no window is framed by the box of
+// what its records draw, measured without drawing.
+void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QCOMPARE(Metafile::load(file, Metafile::Format::Wmf)->sizeInPixels(), size);
 }
 
 QTEST_MAIN(TestMetafile)
