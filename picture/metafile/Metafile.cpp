@@ -2,6 +2,7 @@
 
 #include "picture/Picture.h"
 #include "picture/metafile/EmfPlayer.h"
+#include "picture/metafile/PaintOutput.h"
 #include "picture/metafile/Playback.h"
 #include "picture/metafile/WmfPlayer.h"
 
@@ -31,7 +32,8 @@ public:
     QSize sizeInPixels() const override { return m_header.sizeInPixels96.toSize(); }
     void play(QPainter& painter, const QRectF& target) const override {
         painter.save();
-        metafile::Playback playback(&painter, mapRect(m_header.frameDevice, target), target);
+        metafile::PaintOutput output(painter, mapRect(m_header.frameDevice, target), target);
+        metafile::Playback playback(output);
         metafile::playEmf(m_data, m_header, playback);
         painter.restore();
     }
@@ -55,7 +57,8 @@ public:
     }
     void play(QPainter& painter, const QRectF& target) const override {
         painter.save();
-        metafile::Playback playback(&painter, mapRect(m_frame, target), target);
+        metafile::PaintOutput output(painter, mapRect(m_frame, target), target);
+        metafile::Playback playback(output);
         metafile::playWmf(m_data, m_header, m_frame, playback);
         painter.restore();
     }

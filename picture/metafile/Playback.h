@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/metafile/GdiState.h"
+#include "picture/metafile/Output.h"
 
 #include <QImage>
 #include <QList>
@@ -8,20 +9,27 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <uemf.h>
 
 namespace picture::metafile {
 
-// Plays GDI drawing operations onto a QPainter: the state, the object table,
-// paths and clipping shared by the EMF and WMF players. Coordinates come in
-// logical units; the page and world transforms take them to device units and
-// `deviceToTarget` to the painter. Without a painter it only measures what
-// would be drawn (the bounds of a metafile that states none).
+// Plays GDI drawing operations: the state, the object table, paths and
+// clipping shared by the EMF and WMF players. Coordinates come in logical
+// units; the page and world transforms take them to device units. What is
+// drawn goes to an Output, which paints it or measures it.
 class Playback {
 public:
-    Playback(QPainter* painter, const QTransform& deviceToTarget, const QRectF& target);
+    explicit Playback(Output& output);
 
     GdiState state;
     ObjectTable objects;
+
+    // A COLORREF: red in the low byte.
+    static QColor colorRef(quint32 c) {
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    }
+    // Makes a pen, brush or font the current one; other objects change nothing.
+    void select(const GdiObject& object);
 
     // The transform from logical to device units (world, then page).
     QTransform logicalToDevice() const;
@@ -64,41 +72,34 @@ public:
               const std::optional<QRectF>& opaque, const std::optional<QRectF>& clip = {});
     // Blits. `rop` is a ternary raster operation of source, pattern (the
     // brush) and destination; the common ones are honoured, others copy.
-    static constexpr quint32 kSrcCopy = 0x00CC0020;
+    static constexpr quint32 kSrcCopy = U_SRCCOPY;
     void image(const QRectF& dest, const QImage& image, const QRectF& source,
                quint32 rop = kSrcCopy, double opacity = 1);
     // Gradient fills: a rectangle from two corners, colours across (mode 0)
     // or down (1); or a triangle of three shaded corners (2).
-    struct Vertex {
-        QPointF at;
-        QColor color;
-    };
+    using Vertex = Output::Vertex;
     void gradient(const QList<Vertex>& corners, quint32 mode);
     // A blit without a source: the pattern, black, white or the inverse.
     void patternBlit(const QRectF& dest, quint32 rop);
     void fillRegion(const QPainterPath& logical, const QBrush& brush);
     void invertRegion(const QPainterPath& logical);
 
-    QRectF measured() const { return m_measured; }
     // Directions of arcs: counter-clockwise unless set (EMF SetArcDirection).
     bool clockwiseArcs = false;
 
 private:
     void draw(const QPainterPath& logicalPath, bool fill, bool stroke);
     void addToPath(const QPainterPath& logicalPath);
-    void applyClip();
-    void measure(const QPainterPath& logicalPath);
+    void applyClip() { m_out.clip(state.clip); }
+    QPainterPath takeLogicalPath();
     QPainterPath arcPath(const QRectF& r, QPointF start, QPointF end, ArcKind kind) const;
 
-    QPainter* m_painter;
-    QTransform m_deviceToTarget;
-    QRectF m_target;
+    Output& m_out;
     double m_pageX = 1, m_pageY = 1; // fixed page scales (metric mapping modes)
     bool m_pageFixed = false;
     std::vector<GdiState> m_saved;
     QPainterPath m_path; // device coordinates
     bool m_inPath = false;
-    QRectF m_measured;
     static constexpr std::size_t kMaxSaved = 1024;
 };
 

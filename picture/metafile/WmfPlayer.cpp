@@ -2,8 +2,10 @@
 
 #include "picture/BmpDecoder.h"
 #include "picture/Picture.h"
+#include "picture/metafile/BoundsOutput.h"
 #include "picture/metafile/Playback.h"
 #include "picture/metafile/RecordReader.h"
+#include "picture/metafile/Records.h"
 
 namespace picture::metafile {
 
@@ -11,10 +13,6 @@ namespace {
 
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr qsizetype kMaxPoints = 1 << 20;
-
-QColor colorRef(quint32 c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 // Parameters start 6 bytes into a record; WMF lists coordinates backwards.
 qsizetype param(int i) {
@@ -66,103 +64,151 @@ QImage dibAt(const RecordReader& r, qsizetype at) {
     }
 }
 
-void select(Playback& pb, quint16 index) {
-    const GdiObject* o = pb.objects.get(index);
-    if (!o)
-        return;
-    if (auto* pen = std::get_if<GdiPen>(o))
-        pb.state.pen = *pen;
-    else if (auto* brush = std::get_if<GdiBrush>(o))
-        pb.state.brush = *brush;
-    else if (auto* font = std::get_if<GdiFont>(o))
-        pb.state.font = *font;
-}
+using F = WmfFunction;
 
-// Applies one record; returns false at the end of the metafile.
-bool playRecord(const RecordReader& r, quint16 function, Playback& pb) {
+// Modes, colours, the window and the saved states.
+bool playState(const RecordReader& r, F function, Playback& pb) {
     switch (function) {
-    case 0x0000:
-        return false;
-    case 0x0102:
+    case F::SetBkMode:
         pb.state.bkMode = r.u16(param(0));
         break;
-    case 0x0104:
+    case F::SetRop2:
         pb.state.rop2 = r.u16(param(0));
         break;
-    case 0x0106:
+    case F::SetPolyFillMode:
         pb.state.polyFillMode = r.u16(param(0));
         break;
-    case 0x012E:
+    case F::SetTextAlign:
         pb.state.textAlign = r.u16(param(0));
         break;
-    case 0x0201:
-        pb.state.bkColor = colorRef(r.u32(param(0)));
+    case F::SetBkColor:
+        pb.state.bkColor = Playback::colorRef(r.u32(param(0)));
         break;
-    case 0x0209:
-        pb.state.textColor = colorRef(r.u32(param(0)));
+    case F::SetTextColor:
+        pb.state.textColor = Playback::colorRef(r.u32(param(0)));
         break;
-    case 0x020B:
+    case F::SetWindowOrg:
         pb.state.windowOrg = pointYX(r, 0);
         break;
-    case 0x020C: {
+    case F::SetWindowExt: {
         const QPointF ext = pointYX(r, 0);
         if (ext.x() != 0 && ext.y() != 0)
             pb.state.windowExt = QSizeF(ext.x(), ext.y());
         break;
     }
-    case 0x020F:
+    case F::OffsetWindowOrg:
         pb.state.windowOrg += pointYX(r, 0);
-        break;     // OFFSETWINDOWORG
-    case 0x0410: { // SCALEWINDOWEXT: yDenom, yNum, xDenom, xNum
+        break;
+    case F::ScaleWindowExt: { // yDenom, yNum, xDenom, xNum
         const double xd = r.i16(param(2)), yd = r.i16(param(0));
         if (xd != 0 && yd != 0 && r.i16(param(3)) != 0 && r.i16(param(1)) != 0)
             pb.state.windowExt = QSizeF(pb.state.windowExt.width() * r.i16(param(3)) / xd,
                                         pb.state.windowExt.height() * r.i16(param(1)) / yd);
         break;
     }
-    case 0x0213:
-        pb.lineTo(pointYX(r, 0));
-        break;
-    case 0x0214:
-        pb.moveTo(pointYX(r, 0));
-        break;
-    case 0x0415:
-        pb.excludeClip(rectLTRB(r, 0));
-        break;
-    case 0x0416:
-        pb.intersectClip(rectLTRB(r, 0));
-        break;
-    case 0x0418:
-        pb.ellipse(rectLTRB(r, 0));
-        break;
-    case 0x041B:
-        pb.rectangle(rectLTRB(r, 0));
-        break;
-    case 0x061C:
-        pb.roundRect(rectLTRB(r, 2), QSizeF(r.i16(param(1)), r.i16(param(0))));
-        break;
-    case 0x0817:
-    case 0x081A:
-    case 0x0830: {
-        const auto kind = function == 0x0817   ? Playback::ArcKind::Arc
-                          : function == 0x081A ? Playback::ArcKind::Pie
-                                               : Playback::ArcKind::Chord;
-        pb.arc(rectLTRB(r, 4), pointYX(r, 2), pointYX(r, 0), kind);
-        break;
-    }
-    case 0x001E:
+    case F::SaveDc:
         pb.saveDC();
         break;
-    case 0x0127:
+    case F::RestoreDc:
         pb.restoreDC(r.i16(param(0)));
         break;
-    case 0x0324:
+    default:
+        return false;
+    }
+    return true;
+}
+
+GdiFont fontIndirect(const RecordReader& r) {
+    GdiFont f;
+    f.height = r.i16(param(0));
+    f.width = r.i16(param(1));
+    f.escapement = r.i16(param(2));
+    f.weight = r.i16(param(4));
+    f.italic = r.u8(param(5));
+    f.underline = r.u8(param(5) + 1);
+    f.strikeOut = r.u8(param(6));
+    f.charset = r.u8(param(6) + 1);
+    const QByteArrayView face = r.bytes(param(9), std::min<qsizetype>(32, r.size() - param(9)));
+    const qsizetype end = face.indexOf('\0');
+    f.face = decodeText(end < 0 ? face : face.first(end), f.charset);
+    return f;
+}
+
+// Creating, selecting and deleting pens, brushes, fonts and the rest.
+bool playObject(const RecordReader& r, F function, Playback& pb) {
+    switch (function) {
+    case F::SelectObject:
+        if (const GdiObject* o = pb.objects.get(r.u16(param(0))))
+            pb.select(*o);
+        break;
+    case F::DeleteObject:
+        pb.objects.remove(r.u16(param(0)));
+        break;
+    case F::CreatePenIndirect: // style, width (x, y), colour
+        pb.objects.addToFreeSlot(
+            GdiPen{r.u16(param(0)), double(r.i16(param(1))), Playback::colorRef(r.u32(param(3)))});
+        break;
+    case F::CreateBrushIndirect: // style, colour, hatch
+        pb.objects.addToFreeSlot(
+            GdiBrush{r.u16(param(0)), Playback::colorRef(r.u32(param(1))), r.u16(param(3)), {}});
+        break;
+    case F::DibCreatePatternBrush: { // style, usage, DIB
+        GdiBrush brush{U_BS_DIBPATTERN, Qt::black, 0, dibAt(r, param(2))};
+        if (brush.pattern.isNull())
+            brush.style = U_BS_SOLID;
+        pb.objects.addToFreeSlot(brush);
+        break;
+    }
+    case F::CreateFontIndirect:
+        pb.objects.addToFreeSlot(fontIndirect(r));
+        break;
+    case F::CreatePalette:
+    case F::CreateRegion: // holds the slot; selecting it changes no pen or brush
+        pb.objects.addToFreeSlot(GdiOther{});
+        break;
+    case F::CreatePatternBrush: // a device-dependent bitmap: drawn hollow
+        pb.objects.addToFreeSlot(GdiBrush{U_BS_NULL, Qt::white, 0, {}});
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Lines, shapes and polygons.
+bool playShape(const RecordReader& r, F function, Playback& pb) {
+    switch (function) {
+    case F::LineTo:
+        pb.lineTo(pointYX(r, 0));
+        break;
+    case F::MoveTo:
+        pb.moveTo(pointYX(r, 0));
+        break;
+    case F::Ellipse:
+        pb.ellipse(rectLTRB(r, 0));
+        break;
+    case F::Rectangle:
+        pb.rectangle(rectLTRB(r, 0));
+        break;
+    case F::RoundRect:
+        pb.roundRect(rectLTRB(r, 2), QSizeF(r.i16(param(1)), r.i16(param(0))));
+        break;
+    case F::Arc:
+        pb.arc(rectLTRB(r, 4), pointYX(r, 2), pointYX(r, 0), Playback::ArcKind::Arc);
+        break;
+    case F::Pie:
+        pb.arc(rectLTRB(r, 4), pointYX(r, 2), pointYX(r, 0), Playback::ArcKind::Pie);
+        break;
+    case F::Chord:
+        pb.arc(rectLTRB(r, 4), pointYX(r, 2), pointYX(r, 0), Playback::ArcKind::Chord);
+        break;
+    case F::Polygon:
         pb.polygon(pointsXY(r, param(1), r.i16(param(0))));
         break;
-    case 0x0325:
+    case F::Polyline:
         pb.polyline(pointsXY(r, param(1), r.i16(param(0))));
         break;
-    case 0x0538: { // POLYPOLYGON
+    case F::PolyPolygon: {
         const int count = r.u16(param(0));
         QList<QPolygonF> polys;
         qsizetype at = param(1) + count * 2;
@@ -174,7 +220,58 @@ bool playRecord(const RecordReader& r, quint16 function, Playback& pb) {
         pb.polyPolygon(polys);
         break;
     }
-    case 0x0521: { // TEXTOUT: count, string, y, x
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool playClip(const RecordReader& r, F function, Playback& pb) {
+    switch (function) {
+    case F::ExcludeClipRect:
+        pb.excludeClip(rectLTRB(r, 0));
+        break;
+    case F::IntersectClipRect:
+        pb.intersectClip(rectLTRB(r, 0));
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
+void extTextOut(const RecordReader& r, Playback& pb) {
+    const QPointF at(r.i16(param(1)), r.i16(param(0)));
+    const int count = r.i16(param(2));
+    const quint16 options = r.u16(param(3));
+    qsizetype next = param(4);
+    std::optional<QRectF> opaque, clip;
+    if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) {
+        const QRectF rect(QPointF(r.i16(next), r.i16(next + 2)),
+                          QPointF(r.i16(next + 4), r.i16(next + 6)));
+        if (options & U_ETO_OPAQUE)
+            opaque = rect;
+        if (options & U_ETO_CLIPPED)
+            clip = rect;
+        next += 8;
+    }
+    if (count <= 0)
+        return;
+    const QString text = decodeText(r.bytes(next, count), pb.state.font.charset);
+    next += (count + 1) & ~1;
+    QList<double> dx;
+    if (r.has(next, qsizetype(count) * 2))
+        for (int i = 0; i < count; ++i)
+            dx << r.i16(next + i * 2);
+    if (dx.size() != text.size())
+        dx.clear(); // multi-byte text: the advances are per byte
+    pb.text(at, text, dx, false, opaque, clip);
+}
+
+bool playText(const RecordReader& r, F function, Playback& pb) {
+    switch (function) {
+    case F::TextOut: { // count, string, y, x
         const int count = r.i16(param(0));
         if (count <= 0)
             break;
@@ -184,111 +281,49 @@ bool playRecord(const RecordReader& r, quint16 function, Playback& pb) {
         pb.text(QPointF(r.i16(after + 2), r.i16(after)), text, {}, false, std::nullopt);
         break;
     }
-    case 0x0A32: { // EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
-        const QPointF at(r.i16(param(1)), r.i16(param(0)));
-        const int count = r.i16(param(2));
-        const quint16 options = r.u16(param(3));
-        qsizetype next = param(4);
-        std::optional<QRectF> opaque, clip;
-        if (options & 0x6) { // ETO_OPAQUE, ETO_CLIPPED
-            const QRectF rect(QPointF(r.i16(next), r.i16(next + 2)),
-                              QPointF(r.i16(next + 4), r.i16(next + 6)));
-            if (options & 0x2)
-                opaque = rect;
-            if (options & 0x4)
-                clip = rect;
-            next += 8;
-        }
-        if (count <= 0)
+    case F::ExtTextOut:
+        extTextOut(r, pb);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// A blit record without a DIB is a pattern blit; `words` is the size of
+// such a record (it may carry one reserved word more) and `first` the
+// parameter of its destination's height.
+bool patternBlitWithoutDib(const RecordReader& r, qsizetype words, int first, Playback& pb) {
+    if (r.size() > 2 * words)
+        return false;
+    const int d = r.size() == 2 * words ? 1 : 0;
+    pb.patternBlit(QRectF(r.i16(param(first + 3 + d)), r.i16(param(first + 2 + d)),
+                          r.i16(param(first + 1 + d)), r.i16(param(first + d))),
+                   r.u32(param(0)));
+    return true;
+}
+
+bool playBitmap(const RecordReader& r, F function, Playback& pb) {
+    switch (function) {
+    case F::DibBitBlt: { // rop(2), [reserved], ySrc, xSrc, height, width, yDest, xDest, [DIB]
+        if (patternBlitWithoutDib(r, 3 + 9, 4, pb))
             break;
-        const QString text = decodeText(r.bytes(next, count), pb.state.font.charset);
-        next += (count + 1) & ~1;
-        QList<double> dx;
-        if (r.has(next, qsizetype(count) * 2))
-            for (int i = 0; i < count; ++i)
-                dx << r.i16(next + i * 2);
-        if (dx.size() != text.size())
-            dx.clear(); // multi-byte text: the advances are per byte
-        pb.text(at, text, dx, false, opaque, clip);
-        break;
-    }
-    case 0x012D:
-        select(pb, r.u16(param(0)));
-        break;
-    case 0x01F0:
-        pb.objects.remove(r.u16(param(0)));
-        break;
-    case 0x02FA: // CREATEPENINDIRECT: style, width (x, y), colour
-        pb.objects.addToFreeSlot(
-            GdiPen{r.u16(param(0)), double(r.i16(param(1))), colorRef(r.u32(param(3)))});
-        break;
-    case 0x02FC: // CREATEBRUSHINDIRECT: style, colour, hatch
-        pb.objects.addToFreeSlot(
-            GdiBrush{r.u16(param(0)), colorRef(r.u32(param(1))), r.u16(param(3)), {}});
-        break;
-    case 0x0142: { // DIBCREATEPATTERNBRUSH: style, usage, DIB
-        GdiBrush brush{5, Qt::black, 0, dibAt(r, param(2))};
-        if (brush.pattern.isNull())
-            brush.style = 0;
-        pb.objects.addToFreeSlot(brush);
-        break;
-    }
-    case 0x02FB: { // CREATEFONTINDIRECT
-        GdiFont f;
-        f.height = r.i16(param(0));
-        f.width = r.i16(param(1));
-        f.escapement = r.i16(param(2));
-        f.weight = r.i16(param(4));
-        f.italic = r.u8(param(5));
-        f.underline = r.u8(param(5) + 1);
-        f.strikeOut = r.u8(param(6));
-        f.charset = r.u8(param(6) + 1);
-        const QByteArrayView face = r.bytes(param(9), std::min<qsizetype>(32, r.size() - param(9)));
-        const qsizetype end = face.indexOf('\0');
-        f.face = decodeText(end < 0 ? face : face.first(end), f.charset);
-        pb.objects.addToFreeSlot(f);
-        break;
-    }
-    case 0x00F7: // CREATEPALETTE
-    case 0x06FF: // CREATEREGION
-        pb.objects.addToFreeSlot(
-            GdiOther{}); // holds the slot; selecting it changes no pen or brush
-        break;
-    case 0x01F9: // CREATEPATTERNBRUSH (a device-dependent bitmap): drawn hollow
-        pb.objects.addToFreeSlot(GdiBrush{1, Qt::white, 0, {}});
-        break;
-    case 0x0940: { // DIBBITBLT: rop(2), [reserved without a DIB], ySrc, xSrc, height, width,
-                   // yDest, xDest, [DIB]
-        const quint32 rop = r.u32(param(0));
-        if (r.size() <= 2 * (3 + 9)) { // no DIB: a pattern blit
-            const int d = r.size() == 2 * (3 + 9) ? 1 : 0;
-            pb.patternBlit(QRectF(r.i16(param(7 + d)), r.i16(param(6 + d)), r.i16(param(5 + d)),
-                                  r.i16(param(4 + d))),
-                           rop);
-            break;
-        }
         const QRectF dest(r.i16(param(7)), r.i16(param(6)), r.i16(param(5)), r.i16(param(4)));
         pb.image(dest, dibAt(r, param(8)),
-                 QRectF(r.i16(param(3)), r.i16(param(2)), dest.width(), dest.height()), rop);
+                 QRectF(r.i16(param(3)), r.i16(param(2)), dest.width(), dest.height()),
+                 r.u32(param(0)));
         break;
     }
-    case 0x0B41: { // DIBSTRETCHBLT: rop(2), [reserved without a DIB], srcH, srcW, ySrc, xSrc,
-                   // destH, destW, yDest, xDest, [DIB]
-        const quint32 rop = r.u32(param(0));
-        if (r.size() <= 2 * (3 + 11)) {
-            const int d = r.size() == 2 * (3 + 11) ? 1 : 0;
-            pb.patternBlit(QRectF(r.i16(param(9 + d)), r.i16(param(8 + d)), r.i16(param(7 + d)),
-                                  r.i16(param(6 + d))),
-                           rop);
+    case F::DibStretchBlt: { // rop(2), [reserved], srcH, srcW, ySrc, xSrc, destH, destW,
+                             // yDest, xDest, [DIB]
+        if (patternBlitWithoutDib(r, 3 + 11, 6, pb))
             break;
-        }
         const QRectF dest(r.i16(param(9)), r.i16(param(8)), r.i16(param(7)), r.i16(param(6)));
         const QRectF source(r.i16(param(5)), r.i16(param(4)), r.i16(param(3)), r.i16(param(2)));
-        pb.image(dest, dibAt(r, param(10)), source, rop);
+        pb.image(dest, dibAt(r, param(10)), source, r.u32(param(0)));
         break;
     }
-    case 0x0F43: { // STRETCHDIB: rop(2), usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest,
-                   // DIB
+    case F::StretchDib: { // rop(2), usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
         const QRectF dest(r.i16(param(10)), r.i16(param(9)), r.i16(param(8)), r.i16(param(7)));
         QRectF source(r.i16(param(6)), r.i16(param(5)), r.i16(param(4)), r.i16(param(3)));
         const QImage image = dibAt(r, param(11));
@@ -297,13 +332,24 @@ bool playRecord(const RecordReader& r, quint16 function, Playback& pb) {
         pb.image(dest, image, source, r.u32(param(0)));
         break;
     }
-    case 0x061D: // PATBLT: rop(2), height, width, y, x
+    case F::PatBlt: // rop(2), height, width, y, x
         pb.patternBlit(QRectF(r.i16(param(5)), r.i16(param(4)), r.i16(param(3)), r.i16(param(2))),
                        r.u32(param(0)));
         break;
     default:
-        break; // escapes, palettes and records without a visible effect
+        return false;
     }
+    return true;
+}
+
+// Applies one record; returns false at the end of the metafile. Escapes,
+// palettes and records without a visible effect are skipped.
+bool playRecord(const RecordReader& r, quint16 word, Playback& pb) {
+    const auto function = F(word);
+    if (function == F::Eof)
+        return false;
+    playState(r, function, pb) || playObject(r, function, pb) || playShape(r, function, pb) ||
+        playClip(r, function, pb) || playText(r, function, pb) || playBitmap(r, function, pb);
     return true;
 }
 
@@ -345,9 +391,9 @@ bool readWmfHeader(QByteArrayView data, WmfHeader& header) {
         const quint64 bytes = quint64(r.u32(p)) * 2;
         if (bytes < 6 || bytes > quint64(data.size() - p))
             return false;
-        const quint16 function = r.u16(p + 4);
+        const auto function = WmfFunction(r.u16(p + 4));
         p += qsizetype(bytes);
-        if (function == 0) {
+        if (function == WmfFunction::Eof) {
             ended = true;
             break;
         }
@@ -362,33 +408,41 @@ QRectF wmfFrame(QByteArrayView data, const WmfHeader& header) {
     std::optional<QPointF> org;
     std::optional<QSizeF> ext;
     forEachRecord(data, header.recordsAt, [&](const RecordReader& r, quint16 function) {
-        if (function == 0x020B && !org)
+        if (F(function) == F::SetWindowOrg && !org)
             org = pointYX(r, 0);
-        if (function == 0x020C && !ext)
+        if (F(function) == F::SetWindowExt && !ext)
             ext = QSizeF(QPointF(pointYX(r, 0)).x(), QPointF(pointYX(r, 0)).y());
         return function != 0;
     });
     if (ext && std::abs(ext->width()) >= 1 && std::abs(ext->height()) >= 1)
         return QRectF(org.value_or(QPointF()), *ext).normalized();
     // Else what the records draw.
-    Playback measure(nullptr, QTransform(), QRectF());
+    BoundsOutput bounds;
+    Playback measure(bounds);
     forEachRecord(data, header.recordsAt, [&](const RecordReader& r, quint16 function) {
         return playRecord(r, function, measure);
     });
-    return measure.measured();
+    return bounds.measured();
 }
 
 void playWmf(QByteArrayView data, const WmfHeader& header, const QRectF& frame, Playback& pb) {
     // The frame is the device: the window the records set maps onto it.
-    pb.state.mapMode = 8;
+    pb.state.mapMode = U_MM_ANISOTROPIC;
     pb.state.viewportOrg = frame.topLeft();
     pb.state.viewportExt = frame.size();
     pb.state.windowOrg = frame.topLeft();
     pb.state.windowExt = frame.size();
     forEachRecord(data, header.recordsAt, [&](const RecordReader& r, quint16 function) {
-        if (function == 0x0103 || function == 0x020D || function == 0x020E || function == 0x0211 ||
-            function == 0x0412)
+        switch (F(function)) {
+        case F::SetMapMode:
+        case F::SetViewportOrg:
+        case F::SetViewportExt:
+        case F::OffsetViewportOrg:
+        case F::ScaleViewportExt:
             return true; // the mapping mode and viewport are the player's
+        default:
+            break;
+        }
         return playRecord(r, function, pb);
     });
 }

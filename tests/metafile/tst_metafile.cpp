@@ -3,7 +3,10 @@
 #include "picture/metafile/GdiState.h"
 #include "picture/metafile/Metafile.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QtTest>
 
@@ -32,6 +35,16 @@ private slots:
     void savedStateComesBack();
     void corpus_data();
     void corpus();
+    void textOfDegenerateSizePlaysSafely_data();
+    void textOfDegenerateSizePlaysSafely();
+    void regressionFilesPlay_data();
+    void regressionFilesPlay();
+    void positionedCharactersEachShow_data();
+    void positionedCharactersEachShow();
+    void textIsNotShapedIntoLigatures_data();
+    void textIsNotShapedIntoLigatures();
+    void wmfWithoutWindowIsFramedByItsDrawing_data();
+    void wmfWithoutWindowIsFramedByItsDrawing();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -466,6 +479,255 @@ void TestMetafile::corpus() {
     // 0.7; the test charts, dense with hairlines and small text, 0.5 to 0.6.
     // A chart with a third of its panels missing scored 0.36, a blank page 0.
     QVERIFY2(s >= 0.45, qPrintable(QString::number(s)));
+}
+
+// A LOGFONTW: em height, escapement and face.
+static QByteArray logFont(qint32 height, qint32 escapement = 0,
+                          const QString& face = QStringLiteral("DejaVu Sans"), qint32 width = 0) {
+    QByteArray logfont;
+    for (qint32 v : {height, width, escapement, escapement, 400})
+        EmfBuilder::put(logfont, quint32(v));
+    logfont += QByteArray(8, '\0');
+    QByteArray name(64, '\0');
+    memcpy(name.data(), face.utf16(), std::min<qsizetype>(31, face.size()) * 2);
+    return logfont + name;
+}
+
+// EXTTEXTOUTW at (x, y) with optional advances: its fields and its tail.
+static void emfText(EmfBuilder& emf, qint32 x, qint32 y, const QString& text,
+                    const QList<qint32>& dx = {}) {
+    QByteArray tail(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    while (tail.size() % 4)
+        tail += '\0';
+    const qint32 offDx = dx.isEmpty() ? 0 : 76 + qint32(tail.size());
+    for (qint32 d : dx)
+        EmfBuilder::put(tail, quint32(d));
+    emf.record(84, {0, 0, 99, 99, 1, 0, 0, x, y, qint32(text.size()), 76, 0, 0, 0, 0, 0, offDx},
+               tail);
+}
+
+// WMF EXTTEXTOUT of 8-bit text at (x, y) with optional advances.
+static void wmfText(WmfBuilder& wmf, qint16 x, qint16 y, const QByteArray& text,
+                    const QList<qint16>& dx = {}) {
+    QByteArray tail = text;
+    if (tail.size() % 2)
+        tail += '\0';
+    for (qint16 d : dx)
+        WmfBuilder::put16(tail, quint16(d));
+    wmf.record(0x0A32, {y, x, qint16(text.size()), 0}, tail);
+}
+
+// WMF CREATEFONTINDIRECT of an em height, escapement and face.
+static void wmfFont(WmfBuilder& wmf, qint16 height, qint16 escapement, const QByteArray& face) {
+    wmf.record(0x02FB, {height, 0, escapement, escapement, 400, 0, 0, 0, 0}, face + '\0');
+}
+
+void TestMetafile::textOfDegenerateSizePlaysSafely_data() {
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<bool>("positioned");
+    QTest::addColumn<int>("escapement");
+    QTest::addColumn<int>("side");
+    for (bool emf : {true, false})
+        for (bool positioned : {false, true})
+            for (int escapement : {0, 900, 450})
+                for (int side : {16, 96, 150, 450, 1406})
+                    QTest::addRow("%s %s %d/10 deg at %d px", emf ? "EMF" : "WMF",
+                                  positioned ? "with dx" : "plain", escapement, side)
+                        << emf << positioned << escapement << side;
+}
+
+// A frame one logical unit wide and 858 high: on a square target a glyph is
+// a pixel or two high and hundreds of times as wide. FreeType's rasteriser
+// overflowed on such glyphs and Qt then crashed; the text must play safely
+// and the records after it still draw. (Text stretched less far still shows:
+// see textFollowsAnisotropicMapping.)
+void TestMetafile::textOfDegenerateSizePlaysSafely() {
+    QFETCH(bool, emf);
+    QFETCH(bool, positioned);
+    QFETCH(int, escapement);
+    QFETCH(int, side);
+    QByteArray file;
+    if (emf) {
+        EmfBuilder b(100, 100);
+        b.record(17, {8}).record(9, {1, 858}).record(11, {100, 100});
+        b.record(82, {1}, logFont(-16, escapement)).record(37, {1}).record(18, {1});
+        emfText(b, 0, 100, QStringLiteral("Metafile text"),
+                positioned ? QList<qint32>(13, 1) : QList<qint32>{});
+        b.record(37, {qint32(0x80000004)}).record(43, {0, 429, 1, 858});
+        file = b.build();
+    } else {
+        WmfBuilder b;
+        wmfFont(b, -16, qint16(escapement), "DejaVu Sans");
+        b.record(0x012D, {0}).record(0x0102, {1});
+        wmfText(b, 0, 100, "Metafile text", positioned ? QList<qint16>(13, 1) : QList<qint16>{});
+        b.record(0x02FC, {0, 0, 0, 0}).record(0x012D, {1}); // a black brush
+        b.record(0x041B, {858, 1, 429, 0});
+        file = b.build({0, 0, 1, 858});
+    }
+    const QImage image =
+        render(Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf),
+               QSize(side, side));
+    // The rectangle after the text covers the lower half.
+    QVERIFY(dark(image, QPoint(side / 2, side * 3 / 4)));
+}
+
+// Files that once crashed or hung the player (crafted, or found by fuzzing)
+// and the corpus's regression files: each loads or is refused with the
+// format's message, and plays at every size from a preview to a print.
+void TestMetafile::regressionFilesPlay_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("side");
+    QStringList files;
+    for (const QString& root : {QStringLiteral(MORVANE_METAFILE_REGRESSIONS),
+                                QStringLiteral(MORVANE_CORPUS_DIR "/emf/regressions"),
+                                QStringLiteral(MORVANE_CORPUS_DIR "/wmf/regressions")}) {
+        QDirIterator it(root, {QStringLiteral("*.emf"), QStringLiteral("*.wmf")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    // The files of our own are always there.
+    QVERIFY(files.size() >= 3);
+    for (const QString& path : files)
+        for (int side : {16, 96, 150, 450, 1406})
+            QTest::addRow("%s at %d px", qPrintable(QFileInfo(path).fileName()), side)
+                << path << side;
+}
+
+void TestMetafile::regressionFilesPlay() {
+    QFETCH(QString, path);
+    QFETCH(int, side);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QElapsedTimer clock;
+    clock.start();
+    std::shared_ptr<const Metafile> metafile;
+    try {
+        metafile = Metafile::load(data, path.endsWith(u".emf") ? Metafile::Format::Emf
+                                                               : Metafile::Format::Wmf);
+    } catch (const picture::PictureError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Metafile is not valid"));
+        return;
+    }
+    const QImage image = render(metafile, QSize(side, side));
+    QCOMPARE(image.size(), QSize(side, side));
+    // Not a speed target (see bench/metafile): a bound that catches a hang.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestMetafile::positionedCharactersEachShow_data() {
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<QString>("text");
+    for (bool emf : {true, false})
+        for (const QString& text : {u"Metafile office"_qs, u"file flow"_qs, u"ffi ffl fj"_qs})
+            QTest::addRow("%s %s", emf ? "EMF" : "WMF", qPrintable(text)) << emf << text;
+}
+
+// Characters placed one by one by the record's advances are drawn one by
+// one: a ligature (DejaVu Sans has fi, fl, ffi, ffl) would put the pair's
+// glyph in the first cell and leave the second empty.
+void TestMetafile::positionedCharactersEachShow() {
+    QFETCH(bool, emf);
+    QFETCH(QString, text);
+    constexpr int cell = 28, top = 100, em = 40;
+    QByteArray file;
+    if (emf) {
+        EmfBuilder b(450, 450);
+        b.record(82, {1}, logFont(-em)).record(37, {1}).record(18, {1});
+        emfText(b, 10, top, text, QList<qint32>(text.size(), cell));
+        file = b.build();
+    } else {
+        WmfBuilder b;
+        wmfFont(b, -em, 0, "DejaVu Sans");
+        b.record(0x012D, {0}).record(0x0102, {1});
+        wmfText(b, 10, top, text.toLatin1(), QList<qint16>(text.size(), cell));
+        file = b.build({0, 0, 450, 450});
+    }
+    const QImage image =
+        render(Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ')
+            continue;
+        int ink = 0;
+        for (int y = top; y < top + em; ++y)
+            for (int x = 10 + int(i) * cell; x < 10 + int(i + 1) * cell; ++x)
+                ink += dark(image, QPoint(x, y));
+        QVERIFY2(
+            ink >= 20,
+            qPrintable(
+                QStringLiteral("%1 (character %2): %3 dark pixels").arg(text[i]).arg(i).arg(ink)));
+    }
+}
+
+void TestMetafile::textIsNotShapedIntoLigatures_data() {
+    QTest::addColumn<QString>("word");
+    for (const QString& word : {u"file"_qs, u"flow"_qs, u"office"_qs})
+        QTest::addRow("%s", qPrintable(word)) << word;
+}
+
+// GDI draws text without advances as its characters' own glyphs, side by
+// side: a word drawn whole looks like its letters drawn one at a time at
+// their advances.
+void TestMetafile::textIsNotShapedIntoLigatures() {
+    QFETCH(QString, word);
+    constexpr int em = 60, left = 20, top = 100;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(em);
+    const QFontMetricsF metrics(font);
+    EmfBuilder whole(450, 450), letters(450, 450);
+    // Ten logical units a pixel, so that the letters' places keep their
+    // fractions.
+    for (EmfBuilder* b : {&whole, &letters})
+        b->record(17, {8})
+            .record(9, {4500, 4500})
+            .record(11, {450, 450})
+            .record(82, {1}, logFont(-em * 10))
+            .record(37, {1})
+            .record(18, {1});
+    emfText(whole, left * 10, top * 10, word);
+    double x = left;
+    for (QChar c : word) {
+        emfText(letters, qint32(std::lround(x * 10)), top * 10, QString(c));
+        x += metrics.horizontalAdvance(c);
+    }
+    const QImage a = render(Metafile::load(whole.build(), Metafile::Format::Emf));
+    const QImage b = render(Metafile::load(letters.build(), Metafile::Format::Emf));
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 450; ++y)
+        for (int x = 0; x < 450; ++x) {
+            ink += dark(b, QPoint(x, y));
+            differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+        }
+    QVERIFY(ink > 200);
+    QVERIFY2(differ < ink / 50, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
+}
+
+void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    WmfBuilder rectangle;
+    rectangle.record(0x041B, {200, 300, 100, 100}); // bottom, right, top, left
+    QTest::newRow("rectangle") << rectangle.build() << QSize(200, 100);
+    WmfBuilder polygon;
+    polygon.record(0x0324, {3, 50, 40, 250, 40, 150, 340});
+    QTest::newRow("polygon") << polygon.build() << QSize(200, 300);
+    WmfBuilder blit; // PATBLT of BLACKNESS: rop, height, width, y, x
+    blit.record(0x061D, {0x0042, 0x0000, 30, 120, 10, 10});
+    QTest::newRow("pattern blit") << blit.build() << QSize(120, 30);
+    WmfBuilder nothing; // a blit that leaves the destination: nothing drawn
+    nothing.record(0x061D, {0x0029, 0x00AA, 30, 120, 10, 10});
+    nothing.record(0x041B, {20, 20, 10, 10});
+    QTest::newRow("only what draws counts") << nothing.build() << QSize(10, 10);
+}
+
+// A WMF that is not placeable and sets no window is framed by the box of
+// what its records draw, measured without drawing.
+void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QCOMPARE(Metafile::load(file, Metafile::Format::Wmf)->sizeInPixels(), size);
 }
 
 QTEST_MAIN(TestMetafile)
