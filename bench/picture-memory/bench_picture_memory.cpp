@@ -1,7 +1,8 @@
 // How much a picture that fails costs: loads every file of the public corpus
 // that our loader refuses (and any extra files or folders given on the command
 // line), each in a child process of its own, and prints per format the worst
-// growth of peak resident memory and the slowest refusal.
+// growth of peak resident memory and the slowest refusal, and the worst growth
+// among files that load with an error left for their first draw.
 //
 //   bench_picture_memory [corpus-dir] [extra file or folder ...]
 #include "picture/DecodeProbe.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 struct Worst {
     int failing = 0;
     int loading = 0;
+    int deferred = 0; // loaded, with an error left for the first draw
+    double deferredGrowthMiB = -1;
     double growthMiB = -1;
     QString growthFile;
     double ms = -1;
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
         const bool failed = !r.message.isEmpty() && !r.message.startsWith(u"deferred:");
         if (!failed) {
             ++w.loading;
+            if (!r.message.isEmpty()) {
+                ++w.deferred;
+                w.deferredGrowthMiB = std::max(w.deferredGrowthMiB, r.peakGrowthMiB);
+            }
             continue;
         }
         ++w.failing;
@@ -99,12 +107,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-5s %8s %8s %16s %14s  %s\n", "kind", "failing", "loading", "worst growth MiB",
-                "slowest ms", "files (worst growth; slowest)");
+    std::printf("%-5s %8s %16s %14s %8s %9s %16s  %s\n", "kind", "failing", "worst growth MiB",
+                "slowest ms", "loading", "deferred", "deferred growth",
+                "files (worst growth; slowest)");
     for (auto it = worst.cbegin(); it != worst.cend(); ++it) {
         const Worst& w = it.value();
-        std::printf("%-5s %8d %8d %16.1f %14.1f  %s; %s\n", qPrintable(it.key()), w.failing,
-                    w.loading, w.growthMiB, w.ms, qPrintable(QFileInfo(w.growthFile).fileName()),
+        std::printf("%-5s %8d %16.1f %14.1f %8d %9d %16.1f  %s; %s\n", qPrintable(it.key()),
+                    w.failing, w.growthMiB, w.ms, w.loading, w.deferred, w.deferredGrowthMiB,
+                    qPrintable(QFileInfo(w.growthFile).fileName()),
                     qPrintable(QFileInfo(w.slowFile).fileName()));
     }
     return crashed == 0 ? 0 : 1;
