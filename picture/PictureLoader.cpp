@@ -19,13 +19,20 @@ namespace {
 constexpr qint64 kMaxFileSize = 512LL * 1024 * 1024;
 
 [[noreturn]] void cannotOpen(const QString& fileName) {
-    throw PictureError(QStringLiteral("Cannot open file %1").arg(fileName));
+    throw Error(QStringLiteral("Cannot open file %1").arg(fileName));
 }
 
 // Opens a regular file for reading. A FIFO, a device or a folder is refused
 // without waiting: it is opened non-blocking and checked on the open handle,
-// so nothing can swap it in between.
+// so nothing can swap it in between. Names starting with ":" are the
+// program's built-in resources, which Qt reads itself.
 void openRegularFile(QFile& file, const QString& fileName) {
+    if (fileName.startsWith(QLatin1Char(':'))) {
+        file.setFileName(fileName);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+            cannotOpen(fileName);
+        return;
+    }
     const int fd = ::open(QFile::encodeName(fileName).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -97,7 +104,7 @@ Picture loadPictureFile(const QString& fileName) {
         return Picture::fromMetafile(Metafile::load(readWhole(fileName), Metafile::Format::Emf));
     if (ext == u"wmf")
         return Picture::fromMetafile(Metafile::load(readWhole(fileName), Metafile::Format::Wmf));
-    throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 }
 
 } // namespace picture
