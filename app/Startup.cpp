@@ -3,6 +3,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
+#include "picture/Error.h"
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
 #include "toolkit/FontStandIns.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-
 #include <memory>
 #include <typeinfo>
 
@@ -19,27 +19,27 @@ namespace app {
 
 namespace {
 
-QString describe(std::exception_ptr error)
-{
+QString describe(const QString& className, const QString& message) {
+    return QStringLiteral("Exception %1 in module %2.\n%3")
+        .arg(className, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+             toolkit::Application::errorText(message));
+}
+
+QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const toolkit::Error& e) {
-        return QStringLiteral("Exception %1 in module %2.\n%3")
-            .arg(QString::fromLatin1(e.className()),
-                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                 toolkit::Application::errorText(e.message()));
+        return describe(QString::fromLatin1(e.className()), e.message());
+    } catch (const picture::Error& e) {
+        return describe(QString::fromLatin1(e.className()), e.message());
     } catch (const std::exception& e) {
-        return QStringLiteral("Exception %1 in module %2.\n%3")
-            .arg(QString::fromLatin1(typeid(e).name()),
-                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                 toolkit::Application::errorText(QString::fromLocal8Bit(e.what())));
+        return describe(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what()));
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
 }
 
-void destroyWindows()
-{
+void destroyWindows() {
     for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
                        static_cast<QWidget*>(Form3)}) {
         if (w)
@@ -55,8 +55,7 @@ void destroyWindows()
 
 } // namespace
 
-void prepareApplication(toolkit::Application& app)
-{
+void prepareApplication(toolkit::Application& app) {
     toolkit::installFontStandIns();
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128, 256})
@@ -69,8 +68,7 @@ void prepareApplication(toolkit::Application& app)
     app.setQuitOnLastWindowClosed(false);
 }
 
-int run(toolkit::Application& app, const StageHook& beforeStage)
-{
+int run(toolkit::Application& app, const StageHook& beforeStage) {
     auto stage = [&](Stage s) {
         if (beforeStage)
             beforeStage(s);

@@ -25,7 +25,7 @@ enum Compression : quint32 {
 };
 
 [[noreturn]] void invalid() {
-    throw PictureError(QStringLiteral("Bitmap image is not valid"));
+    throw Error(QStringLiteral("Bitmap image is not valid"));
 }
 
 quint16 u16(QByteArrayView d, qsizetype at) {

@@ -18,7 +18,7 @@ constexpr int kPreferredSide = 32;
 constexpr quint32 kMaxSide = 256;
 
 [[noreturn]] void invalid() {
-    throw PictureError(QStringLiteral("Icon image is not valid"));
+    throw Error(QStringLiteral("Icon image is not valid"));
 }
 
 // QImageReader's allocation limit (process-wide, in MiB) for one read.
@@ -131,7 +131,7 @@ QImage decodeEntry(QByteArrayView file, const Entry& e) {
         qToLittleEndian<qint32>(qint32(height), header.data() + 8);
         try {
             image = decodeDib(header, data.sliced(tableEnd, xorStride * height));
-        } catch (const PictureError&) {
+        } catch (const Error&) {
             invalid();
         }
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -189,7 +189,7 @@ QImage decodeIcoFile(QByteArrayView file) {
         QImage image;
         try {
             image = decodeEntry(file, e);
-        } catch (const PictureError&) {
+        } catch (const Error&) {
             continue;
         }
         const bool preferred = image.width() == kPreferredSide && image.height() == kPreferredSide;

@@ -274,7 +274,7 @@ Picture decode(jpeg_decompress_struct& cinfo, ErrorManager& err, int coverSide) 
     if (fatal == kOutOfMemory)
         throw std::bad_alloc();
     if (headerCode != 0 || decoded.width == 0)
-        throw PictureError(jpegError(headerCode != 0 ? headerCode : err.fatalCode));
+        throw Error(jpegError(headerCode != 0 ? headerCode : err.fatalCode));
 
     QImage image;
     if (decoded.rows)
@@ -310,7 +310,7 @@ Picture decodeJpeg(QByteArrayView data, int coverSide) {
     // jpeg_mem_src reports an empty buffer itself (JERR_INPUT_EMPTY).
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        throw PictureError(jpegError(err.fatalCode));
+        throw Error(jpegError(err.fatalCode));
     }
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
                  static_cast<unsigned long>(data.size()));

@@ -13,7 +13,7 @@ namespace picture {
 inline constexpr int kJpegCoverSide = 1406;
 
 // Decodes a JPEG file with libjpeg. Damage in the headers throws
-// PictureError("JPEG error #N"); damage in the image data keeps what could be
+// Error("JPEG error #N"); damage in the image data keeps what could be
 // decoded (the rest is white) and leaves "JPEG error #N" as the picture's
 // deferred error. The decoded image has min(width, coverSide) x
 // min(height, coverSide) pixels: large pictures are decoded at the smallest
