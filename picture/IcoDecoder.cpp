@@ -68,6 +68,9 @@ QImage decodePngEntry(QByteArrayView data) {
         at += qsizetype(length) + 12;
     }
 
+    // The reader's own image (at most 64 bits a pixel) and the 32-bit copy.
+    const qint64 bytesNeeded = qint64(width) * height * (8 + 4);
+    const AllocationLimit limit(int((bytesNeeded + (1 << 20) - 1) >> 20));
     QByteArray bytes = data.toByteArray();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -75,9 +78,6 @@ QImage decodePngEntry(QByteArrayView data) {
     const QSize size = reader.size();
     if (size != QSize(int(width), int(height)))
         invalid();
-    // The reader's own image (at most 64 bits a pixel) and the 32-bit copy.
-    const qint64 bytesNeeded = qint64(width) * height * (8 + 4);
-    const AllocationLimit limit(int((bytesNeeded + (1 << 20) - 1) >> 20));
     QImage image = reader.read();
     if (image.isNull() || image.size() != size)
         invalid();

@@ -1,7 +1,11 @@
-// Loading a large photograph as the background: our libjpeg decoder (DCT
-// scaling to what the panel and a 300-dpi print need) against Qt's own JPEG
-// reader at full size and with setScaledSize. Each variant runs in a child
-// process of its own so that its peak memory can be read.
+// Loading a large photograph as the background: our libjpeg decoder (reading
+// the file as it decodes, at the smallest M/8 scale that covers what the
+// panel and a 300-dpi print need, resampled row by row into the kept image)
+// against Qt's own JPEG reader at full size and with setScaledSize to the same
+// output size. Each variant runs in a child process of its own so that its
+// peak memory can be read.
+//
+//   bench_jpeg [photo.jpg]   (written first when it does not exist)
 #include "../common.h"
 #include "picture/PictureLoader.h"
 
