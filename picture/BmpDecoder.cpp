@@ -210,7 +210,8 @@ QImage decodeBmpFile(QByteArrayView file) {
         if (stride * std::abs(info.height) > bits.size())
             invalid(); // cut short
     }
-    return decode(file.toByteArray());
+    // Qt reads the bytes where they are: no copy of a large file.
+    return decode(QByteArray::fromRawData(file.data(), file.size()));
 }
 
 QImage decodeDib(QByteArrayView header, QByteArrayView bits) {
