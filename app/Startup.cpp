@@ -3,6 +3,7 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
+#include "picture/Error.h"
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
 #include "toolkit/FontStandIns.h"
@@ -18,19 +19,21 @@ namespace app {
 
 namespace {
 
+QString describe(const QString& className, const QString& message) {
+    return QStringLiteral("Exception %1 in module %2.\n%3")
+        .arg(className, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+             toolkit::Application::errorText(message));
+}
+
 QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const toolkit::Error& e) {
-        return QStringLiteral("Exception %1 in module %2.\n%3")
-            .arg(QString::fromLatin1(e.className()),
-                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                 toolkit::Application::errorText(e.message()));
+        return describe(QString::fromLatin1(e.className()), e.message());
+    } catch (const picture::Error& e) {
+        return describe(QString::fromLatin1(e.className()), e.message());
     } catch (const std::exception& e) {
-        return QStringLiteral("Exception %1 in module %2.\n%3")
-            .arg(QString::fromLatin1(typeid(e).name()),
-                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                 toolkit::Application::errorText(QString::fromLocal8Bit(e.what())));
+        return describe(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what()));
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }

@@ -25,7 +25,7 @@ enum Compression : quint32 {
 };
 
 [[noreturn]] void invalid() {
-    throw PictureError(QStringLiteral("Bitmap image is not valid"));
+    throw Error(QStringLiteral("Bitmap image is not valid"));
 }
 
 quint16 u16(QByteArrayView d, qsizetype at) {
@@ -210,7 +210,8 @@ QImage decodeBmpFile(QByteArrayView file) {
         if (stride * std::abs(info.height) > bits.size())
             invalid(); // cut short
     }
-    return decode(file.toByteArray());
+    // Qt reads the bytes where they are: no copy of a large file.
+    return decode(QByteArray::fromRawData(file.data(), file.size()));
 }
 
 QImage decodeDib(QByteArrayView header, QByteArrayView bits) {

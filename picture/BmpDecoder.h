@@ -7,7 +7,7 @@ namespace picture {
 
 // Decodes a Windows bitmap file (BITMAPFILEHEADER + DIB). Checks the headers,
 // the sizes and the RLE data against the file before decoding anything, so a
-// damaged file throws PictureError("Bitmap image is not valid") instead of
+// damaged file throws Error("Bitmap image is not valid") instead of
 // giving a wrong or partial picture.
 QImage decodeBmpFile(QByteArrayView file);
 

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
 
 namespace picture {
@@ -13,11 +14,27 @@ namespace picture {
 namespace {
 
 constexpr int kPreferredSide = 32;
-constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+// A directory entry describes at most 256 x 256 pixels (0 stands for 256).
+constexpr quint32 kMaxSide = 256;
 
 [[noreturn]] void invalid() {
-    throw PictureError(QStringLiteral("Icon image is not valid"));
+    throw Error(QStringLiteral("Icon image is not valid"));
 }
+
+// QImageReader's allocation limit (process-wide, in MiB) for one read.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int mebibytes)
+        : m_previous(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(std::max(mebibytes, 1));
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int m_previous;
+};
 
 struct Entry {
     int width; // from the directory (0 means 256)
@@ -27,23 +44,52 @@ struct Entry {
     quint32 offset;
 };
 
+// A PNG entry: its header (signature, then the IHDR chunk with width and
+// height) must describe at most what a directory entry can, 256 x 256, and
+// the reader may allocate no more than such an image and its conversions take.
+QImage decodePngEntry(QByteArrayView data) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (data.size() < 33 || !data.startsWith(QByteArrayView(kSignature, 8)) ||
+        data.sliced(12, 4) != "IHDR")
+        invalid();
+    const quint32 width = qFromBigEndian<quint32>(data.data() + 16);
+    const quint32 height = qFromBigEndian<quint32>(data.data() + 20);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        invalid();
+    // Every chunk must lie inside the entry: libpng sets aside what a chunk's
+    // length claims before it finds the data missing.
+    qsizetype at = 8;
+    while (at + 8 <= data.size()) {
+        const quint32 length = qFromBigEndian<quint32>(data.data() + at);
+        if (length > 0x7fffffffu || qint64(length) + 12 > data.size() - at)
+            invalid();
+        if (data.sliced(at + 4, 4) == "IEND")
+            break;
+        at += qsizetype(length) + 12;
+    }
+
+    // The reader's own image (at most 64 bits a pixel) and the 32-bit copy.
+    const qint64 bytesNeeded = qint64(width) * height * (8 + 4);
+    const AllocationLimit limit(int((bytesNeeded + (1 << 20) - 1) >> 20));
+    QByteArray bytes = data.toByteArray();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (size != QSize(int(width), int(height)))
+        invalid();
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != size)
+        invalid();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // An icon entry's image: PNG, or a DIB whose height counts the XOR bitmap
 // and the AND mask together.
 QImage decodeEntry(QByteArrayView file, const Entry& e) {
     const QByteArrayView data = file.sliced(e.offset, e.size);
-    if (data.startsWith("\x89PNG")) {
-        QByteArray bytes = data.toByteArray();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        const QSize size = reader.size();
-        if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
-            invalid();
-        QImage image = reader.read();
-        if (image.isNull())
-            invalid();
-        return image.convertToFormat(QImage::Format_ARGB32);
-    }
+    if (data.startsWith("\x89PNG"))
+        return decodePngEntry(data);
     if (data.size() < 40)
         invalid();
     const quint32 headerSize = qFromLittleEndian<quint32>(data.data());
@@ -56,7 +102,7 @@ QImage decodeEntry(QByteArrayView file, const Entry& e) {
     if (width <= 0 || doubleHeight <= 0 || doubleHeight % 2 != 0)
         invalid();
     const qint64 height = doubleHeight / 2;
-    if (qint64(width) * height > kMaxPixels)
+    if (width > qint32(kMaxSide) || height > kMaxSide)
         invalid();
     const qint64 colors = bitCount <= 8 ? (colorsUsed ? colorsUsed : (1u << bitCount)) : 0;
     const qint64 tableEnd = headerSize + colors * 4;
@@ -85,7 +131,7 @@ QImage decodeEntry(QByteArrayView file, const Entry& e) {
         qToLittleEndian<qint32>(qint32(height), header.data() + 8);
         try {
             image = decodeDib(header, data.sliced(tableEnd, xorStride * height));
-        } catch (const PictureError&) {
+        } catch (const Error&) {
             invalid();
         }
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -143,7 +189,7 @@ QImage decodeIcoFile(QByteArrayView file) {
         QImage image;
         try {
             image = decodeEntry(file, e);
-        } catch (const PictureError&) {
+        } catch (const Error&) {
             continue;
         }
         const bool preferred = image.width() == kPreferredSide && image.height() == kPreferredSide;

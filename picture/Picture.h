@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Error.h"
+#include "picture/Error.h"
 
 #include <QImage>
 #include <QRect>
@@ -12,13 +12,6 @@
 class QPainter;
 
 namespace picture {
-
-// Thrown by the decoders; message() is what the user sees.
-class PictureError : public toolkit::Error {
-public:
-    using toolkit::Error::Error;
-    const char* className() const noexcept override { return "EInvalidGraphic"; }
-};
 
 class Metafile; // picture/metafile/Metafile.h
 

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace picture {
 
@@ -15,11 +18,47 @@ namespace {
 // Files larger than this are not pictures a label needs.
 constexpr qint64 kMaxFileSize = 512LL * 1024 * 1024;
 
+[[noreturn]] void cannotOpen(const QString& fileName) {
+    throw Error(QStringLiteral("Cannot open file %1").arg(fileName));
+}
+
+// Opens a regular file for reading. A FIFO, a device or a folder is refused
+// without waiting: it is opened non-blocking and checked on the open handle,
+// so nothing can swap it in between. Names starting with ":" are the
+// program's built-in resources, which Qt reads itself.
+void openRegularFile(QFile& file, const QString& fileName) {
+    if (fileName.startsWith(QLatin1Char(':'))) {
+        file.setFileName(fileName);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+            cannotOpen(fileName);
+        return;
+    }
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        cannotOpen(fileName);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        cannotOpen(fileName);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(fileName);
+    }
+}
+
 QByteArray readWhole(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        throw PictureError(QStringLiteral("Cannot open file %1").arg(fileName));
+    QFile file;
+    openRegularFile(file, fileName);
     return file.readAll();
+}
+
+Picture loadJpegFile(const QString& fileName) {
+    QFile file;
+    openRegularFile(file, fileName);
+    return decodeJpeg(file, file.size());
 }
 
 } // namespace
@@ -56,7 +95,7 @@ Picture loadPictureFile(const QString& fileName) {
         return Picture(); // no extension: an empty picture, the file is not read
     const QString ext = extension.toLower();
     if (ext == u"jpg" || ext == u"jpeg")
-        return decodeJpeg(readWhole(fileName));
+        return loadJpegFile(fileName);
     if (ext == u"bmp")
         return Picture::fromRaster(decodeBmpFile(readWhole(fileName)));
     if (ext == u"ico")
@@ -65,7 +104,7 @@ Picture loadPictureFile(const QString& fileName) {
         return Picture::fromMetafile(Metafile::load(readWhole(fileName), Metafile::Format::Emf));
     if (ext == u"wmf")
         return Picture::fromMetafile(Metafile::load(readWhole(fileName), Metafile::Format::Wmf));
-    throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 }
 
 } // namespace picture

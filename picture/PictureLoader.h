@@ -25,7 +25,7 @@ QStringList pictureFileFilters();
 QString pictureExtension(const QString& fileName);
 
 // Loads a picture file, choosing the decoder by the extension of the file's own
-// name (case-insensitive). Throws PictureError with the user-facing message:
+// name (case-insensitive). Throws Error with the user-facing message:
 // "Unknown picture file extension (.%s)", "Cannot open file %s",
 // "Bitmap image is not valid", "Icon image is not valid",
 // "Metafile is not valid" or "JPEG error #%d".

@@ -1,5 +1,6 @@
 #include "toolkit/Application.h"
 
+#include "picture/Error.h"
 #include "toolkit/Error.h"
 
 #include <QFileInfo>
@@ -37,6 +38,8 @@ void Application::handleException(std::exception_ptr error) {
     } catch (const Abort&) {
         // silent by design
     } catch (const Error& e) {
+        showErrorMessage(e.message());
+    } catch (const picture::Error& e) {
         showErrorMessage(e.message());
     } catch (const std::bad_alloc&) {
         showErrorMessage(QStringLiteral("Out of memory"));

@@ -1,7 +1,11 @@
-// Loading a large photograph as the background: our libjpeg decoder (DCT
-// scaling to what the panel and a 300-dpi print need) against Qt's own JPEG
-// reader at full size and with setScaledSize. Each variant runs in a child
-// process of its own so that its peak memory can be read.
+// Loading a large photograph as the background: our libjpeg decoder (reading
+// the file as it decodes, at the smallest M/8 scale that covers what the
+// panel and a 300-dpi print need, resampled row by row into the kept image)
+// against Qt's own JPEG reader at full size and with setScaledSize to the same
+// output size. Each variant runs in a child process of its own so that its
+// peak memory can be read.
+//
+//   bench_jpeg [photo.jpg]   (written first when it does not exist)
 #include "../common.h"
 #include "picture/PictureLoader.h"
 
@@ -14,13 +18,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-QString makePhotograph(const QString& dir) {
-    const QString path = dir + QStringLiteral("/large.jpg");
+QString makePhotograph(const QString& path) {
     QImage image(6000, 4000, QImage::Format_RGB32);
     QPainter p(&image);
     QLinearGradient sky(0, 0, 0, 4000);
@@ -38,13 +42,24 @@ QString makePhotograph(const QString& dir) {
     return path;
 }
 
-// One variant, in this process: prints "milliseconds peakMiB".
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// One variant, in this process: prints "milliseconds cpuMilliseconds peakMiB
+// width height" (the best of kRuns loads; CPU time is less disturbed by other
+// work on the machine than the elapsed time).
 int runVariant(const QString& variant, const QString& file) {
     QElapsedTimer clock;
     double best = 1e9;
+    double bestCpu = 1e9;
+    QSize size;
     for (int i = 0; i < kRuns; ++i) {
+        const double cpu = cpuMilliseconds();
         clock.start();
-        QSize size;
         if (variant == u"morvane") {
             size = picture::loadPictureFile(file).image().size();
         } else {
@@ -55,10 +70,12 @@ int runVariant(const QString& variant, const QString& file) {
             size = reader.read().size();
         }
         best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+        bestCpu = std::min(bestCpu, cpuMilliseconds() - cpu);
         if (size.isEmpty())
             return 1;
     }
-    std::printf("%.1f %.1f\n", best, bench::peakMemoryMiB());
+    std::printf("%.1f %.1f %.1f %d %d\n", best, bestCpu, bench::peakMemoryMiB(), size.width(),
+                size.height());
     return 0;
 }
 
@@ -73,13 +90,20 @@ int main(int argc, char** argv) {
     if (args.size() == 3)
         return runVariant(args[1], args[2]);
 
+    // An optional argument names the photograph to use; it is written there
+    // first when it does not exist yet.
     QTemporaryDir dir;
-    const QString file = makePhotograph(dir.path());
+    QString file = args.size() == 2 ? args[1] : QString();
+    if (file.isEmpty())
+        file = makePhotograph(dir.path() + QStringLiteral("/large.jpg"));
+    else if (!QFileInfo::exists(file))
+        makePhotograph(file);
     std::printf("6000 x 4000 JPEG, %.1f MB; best of %d loads; a full frame is 91.6 MiB\n",
                 QFileInfo(file).size() / 1e6, kRuns);
     struct Result {
         QString name;
-        double ms = 0, mib = 0;
+        double ms = 0, cpu = 0, mib = 0;
+        QByteArray size;
     };
     QList<Result> results;
     for (const QString& variant :
@@ -93,12 +117,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        results.append({variant, out.value(0).toDouble(), out.value(1).toDouble()});
+        results.append({variant, out.value(0).toDouble(), out.value(1).toDouble(),
+                        out.value(2).toDouble(), out.value(3) + " x " + out.value(4)});
     }
-    std::printf("%-10s %10s %12s %14s %14s\n", "variant", "time ms", "peak MiB", "time ratio",
-                "memory ratio");
+    std::printf("%-10s %13s %8s %8s %9s %11s %12s %12s\n", "variant", "output", "time ms", "CPU ms",
+                "peak MiB", "time ratio", "CPU ratio", "memory ratio");
     for (const Result& r : results)
-        std::printf("%-10s %10.1f %12.1f %13.2fx %13.2fx\n", qPrintable(r.name), r.ms, r.mib,
-                    r.ms / results[0].ms, r.mib / results[0].mib);
+        std::printf("%-10s %13s %8.1f %8.1f %9.1f %10.2fx %11.2fx %11.2fx\n", qPrintable(r.name),
+                    r.size.constData(), r.ms, r.cpu, r.mib, r.ms / results[0].ms,
+                    r.cpu / results[0].cpu, r.mib / results[0].mib);
     return 0;
 }

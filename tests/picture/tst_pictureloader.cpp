@@ -6,8 +6,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <future>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // The picture loader: the extension rule, the messages of damaged files, and
@@ -21,6 +26,8 @@ private slots:
     void fileTypeList();
     void damagedFiles_data();
     void damagedFiles();
+    void filesThatAreNotRegular_data();
+    void filesThatAreNotRegular();
     void truncatedJpegLoadsWithDeferredError();
     void largeJpegIsDecodedScaledDown();
     void cmykJpegLooksRight();
@@ -144,6 +151,52 @@ void TestPictureLoader::damagedFiles() {
     } catch (const picture::PictureError& e) {
         QCOMPARE(e.message(), message);
     }
+}
+
+void TestPictureLoader::filesThatAreNotRegular_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    for (const char* name : {"x.jpg", "x.bmp", "x.ico", "x.wmf"}) {
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo/") + QLatin1String(name));
+        QDir().mkpath(QFileInfo(fifo).path());
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::addRow("FIFO %s", name) << fifo << "fifo";
+    }
+    for (const char* name : {"d.jpg", "d.JPEG", "d.emf"}) {
+        const QString dir = m_dir.filePath(QStringLiteral("dirs/") + QLatin1String(name));
+        QVERIFY(QDir().mkpath(dir));
+        QTest::addRow("folder %s", name) << dir << "folder";
+    }
+    for (auto [name, device] : {std::pair{"zero.jpg", "/dev/zero"}, {"null.bmp", "/dev/null"}}) {
+        const QString link = m_dir.filePath(QStringLiteral("devices/") + QLatin1String(name));
+        QDir().mkpath(QFileInfo(link).path());
+        QVERIFY(QFile::link(QLatin1String(device), link));
+        QTest::addRow("device %s", name) << link << "device";
+    }
+}
+
+void TestPictureLoader::filesThatAreNotRegular() {
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    auto load = std::async(std::launch::async, [path]() -> QString {
+        try {
+            picture::loadPictureFile(path);
+            return QStringLiteral("loaded");
+        } catch (const picture::PictureError& e) {
+            return e.message();
+        }
+    });
+    if (load.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        if (kind == u"fifo") {
+            // Let a reader that waits for a writer go, so the test ends.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        load.wait();
+        QFAIL("loading did not give up within a second");
+    }
+    QCOMPARE(load.get(), QStringLiteral("Cannot open file %1").arg(path));
 }
 
 void TestPictureLoader::truncatedJpegLoadsWithDeferredError() {
