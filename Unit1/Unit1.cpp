@@ -7,6 +7,8 @@
 #include "toolkit/FontDialog.h"
 #include "toolkit/InputBox.h"
 #include "toolkit/OpenPictureDialog.h"
+#include "toolkit/WindowFrame.h"
+#include "toolkit/WindowRole.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialogs.h"
 #include "toolkit/web/ConnectivityProbe.h"
@@ -125,8 +127,9 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     ui->ButtomWords->setText(
         QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    // Top edge to 1; the left edge stays where the window was designed.
-    move(property("designPosition").toPoint().x(), 1);
+    // Top edge to 1; the left edge stays where the window was designed. Both
+    // are the outer frame's, title bar included.
+    toolkit::placeFrameAt(*this, QPoint(property("designPosition").toPoint().x(), 1));
     startStrip();
 }
 
@@ -294,6 +297,8 @@ void TForm1::print1Click() {
 void TForm1::AboutClick() {
     if (!Form3)
         return;
+    // A window of the program, not one of its own on the task bar.
+    toolkit::keepWith(*Form3, *this, toolkit::Listing::Framed);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
