@@ -83,7 +83,31 @@ exec unshare -m -- bash -c '
   echo "task bar lists with the About window open: $listed"
   [ "$listed" = "$main" ] || fail "expected the main window alone on the task bar"
 
-  # Page changes keep the focus where it is.
   [ "$(active_window)" = "$about" ] || fail "the About window is not active"
+
+  # Moved by the user and closed, it opens again where it was left.
+  wmctrl -i -r "$about" -e 0,300,280,-1,-1
+  sleep 0.5
+  read -r ax ay < <(frame_origin "$about")
+  moved="$ax,$ay"
+  echo "About moved to $moved"
+  [ "$moved" != "268,246" ] || fail "the About window could not be moved"
+  xdotool key space # its only focusable control is the OK button
+  for _ in $(seq 50); do
+    xwininfo -id "$about" | grep -q IsViewable || break
+    sleep 0.1
+  done
+  xwininfo -id "$about" | grep -q IsViewable && fail "OK did not close the About window"
+  xdotool mousemove --sync $((cx + 8)) $((cy + 8))
+  xdotool click 3
+  sleep 0.5
+  xdotool key Up Up Return
+  about=$(hex "$(wait_window "Form3")") || fail "the About window did not show again"
+  sleep 0.5
+  read -r ax ay < <(frame_origin "$about")
+  echo "About shown again at $ax,$ay"
+  [ "$ax,$ay" = "$moved" ] || fail "the About window came back at $ax,$ay, not at $moved"
+  [ "$(transient_for "$about")" = "$main" ] || fail "About shown again not transient"
+  [ "$(taskbar_windows "$pid")" = "$main" ] || fail "About shown again has a task-bar entry"
   echo ok
 ' window-manager "$work" "$bin" "$here" "$wm"
