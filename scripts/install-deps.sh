@@ -20,7 +20,7 @@ test_pkgs=(
   libgtest-dev libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
-  openbox icewm wmctrl
+  openbox icewm xfwm4 dbus wmctrl
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program online under a reparenting window manager ($2: openbox,
-# icewm, ...): the main window's outer frame at (204, 1), the strip docked
+# icewm or xfwm4): the main window's outer frame at (204, 1), the strip docked
 # under that frame from its first show, one task-bar entry for the program,
 # the strip never taking the focus, and the About window framed at (268, 246)
 # and transient for the main window. Geometry comes from xwininfo and
@@ -27,7 +27,11 @@ exec unshare -m -- bash -c '
   source "$here/x11-props.sh"
   start_xvfb
   trap "kill $server 2>/dev/null; stop_session" EXIT
-  start_wm "$wm"
+  case $wm in
+    # xfwm4 keeps its settings in xfconf, reached over a D-Bus session.
+    xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
+    *) start_wm "$wm" ;;
+  esac
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
   "$bin" & pid=$!
   trap "kill $pid 2>/dev/null; kill $server 2>/dev/null; stop_session" EXIT

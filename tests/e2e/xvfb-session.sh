@@ -25,20 +25,22 @@ start_xvfb() {
 }
 
 stop_session() {
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  # The manager runs in a session of its own, with any helper it started.
+  [ -n "${WM_PID:-}" ] && kill -- -"$WM_PID" 2>/dev/null
   [ -n "${WM_HOME:-}" ] && rm -rf "$WM_HOME"
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   return 0
 }
 
-# Starts a window manager (openbox, icewm, ...) on the display and waits until
-# it has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+# Starts a window manager (the command and its arguments: openbox, icewm, ...)
+# on the display and waits until it has announced itself on the root window
+# (_NET_SUPPORTING_WM_CHECK).
 start_wm() {
   local wm=$1
   WM_HOME=$(mktemp -d)
   # A private home: no user configuration, nothing written elsewhere.
-  HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME "$wm" >"$WM_HOME/wm.log" 2>&1 &
+  HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME setsid "$@" >"$WM_HOME/wm.log" 2>&1 &
   WM_PID=$!
   for _ in $(seq 200); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
