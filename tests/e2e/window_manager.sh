@@ -102,7 +102,8 @@ exec unshare -m -- bash -c '
     sleep 0.1
   done
   xwininfo -id "$about" | grep -q IsViewable && fail "OK did not close the About window"
-  xdotool mousemove --sync $((cx + 8)) $((cy + 8))
+  # (--sync waits for a move, so not to where the pointer already is)
+  xdotool mousemove --sync $((cx + 12)) $((cy + 12))
   xdotool click 3
   sleep 0.5
   xdotool key Up Up Return
