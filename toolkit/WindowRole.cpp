@@ -63,7 +63,7 @@ void skipTaskbarsAndPagers(const QWidget& window) {
     xcb_flush(c);
 }
 
-// Lives as a child of the window and applies the tie just before each show.
+// Lives as a child of the window and applies the tie each time it is shown.
 class OwnerTie : public QObject {
 public:
     OwnerTie(QWidget& window, const QWidget& owner, Listing listing)
@@ -85,7 +85,8 @@ public:
         // nothing (or for the whole program), so the tie is made here.
         if (event->type() == QEvent::ShowToParent && !event->spontaneous() && m_owner) {
             auto& window = *static_cast<QWidget*>(watched);
-            window.windowHandle()->setTransientParent(m_owner->windowHandle());
+            if (QWindow* handle = window.windowHandle())
+                handle->setTransientParent(m_owner->windowHandle());
             setTransientFor(window, *m_owner);
             if (m_listing == Listing::Hidden)
                 skipTaskbarsAndPagers(window);

@@ -63,6 +63,8 @@ exec unshare -m -- bash -c '
   echo "strip type: $(xprop -id "$strip" _NET_WM_WINDOW_TYPE | sed "s/.*= //")"
   has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_SPLASH || fail "strip type"
   [ "$(transient_for "$strip")" = "$main" ] || fail "strip not transient for the main window"
+  xprop -id "$strip" WM_HINTS | grep -q "accepts input or input focus: False" ||
+    fail "the strip would take the focus"
   [ "$(active_window)" = "$main" ] || fail "active window $(active_window), not the main window"
 
   listed=$(taskbar_windows "$pid")
