@@ -23,7 +23,10 @@ public:
         setObjectName(QStringLiteral("toolkit::FrameArrivalHook"));
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~FrameArrivalHook() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~FrameArrivalHook() override {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
 
     void follow(const QWidget& mainWindow) { m_main = &mainWindow; }
 
