@@ -7,6 +7,8 @@
 #include "toolkit/FontDialog.h"
 #include "toolkit/InputBox.h"
 #include "toolkit/OpenPictureDialog.h"
+#include "toolkit/WindowFrame.h"
+#include "toolkit/WindowRole.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialogs.h"
 #include "ui_Unit1.h"
@@ -121,8 +123,9 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     ui->ButtomWords->setText(
         QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    // Top edge to 1; the left edge stays where the window was designed.
-    move(property("designPosition").toPoint().x(), 1);
+    // Top edge to 1; the left edge stays where the window was designed. Both
+    // are the outer frame's, title bar included.
+    toolkit::placeFrameAt(*this, QPoint(property("designPosition").toPoint().x(), 1));
     m_strip->start(*this);
 }
 
@@ -273,6 +276,8 @@ void TForm1::print1Click() {
 void TForm1::AboutClick() {
     if (!Form3)
         return;
+    // A window of the program, not one of its own on the task bar.
+    toolkit::keepWith(*Form3, *this, toolkit::Listing::Framed);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();

@@ -9,6 +9,12 @@ TForm2::TForm2(QWidget* parent)
     , ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
     move(property("designPosition").toPoint());
+    // A part of the main window's face rather than a window of its own:
+    // managers put no frame around a splash window, and it never takes the
+    // focus, neither when it shows nor when its page changes.
+    setWindowFlags(Qt::SplashScreen | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
 }
 
 TForm2::~TForm2() = default;

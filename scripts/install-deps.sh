@@ -11,7 +11,7 @@ run_pkgs=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6svg6-dev
   qt6-l10n-tools qt6-translations-l10n
   libgl-dev libvulkan-dev
-  libjpeg62-turbo-dev libuemf-dev libcups2-dev
+  libjpeg62-turbo-dev libuemf-dev libcups2-dev libxcb1-dev
   fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth iproute2 util-linux
 )
@@ -20,8 +20,8 @@ test_pkgs=(
   libgtest-dev libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
+  openbox icewm xfwm4 dbus wmctrl
   desktop-file-utils appstream dpkg-dev file
-  libxcb1-dev
 )
 
 pkgs=("${run_pkgs[@]}")

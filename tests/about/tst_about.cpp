@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -34,6 +35,7 @@ private slots:
     void links_data();
     void links();
     void aboutShowsOneWindowInFront();
+    void transientForTheMainWindowWithItsOwnFrame();
     void hiddenByButtonAndCloseKeepingPlaceAndSize();
     void scrollBarsWhenSmallerThanContents();
     void mainWindowKeepsWorkingWhileOpen();
@@ -172,6 +174,21 @@ void TestAbout::aboutShowsOneWindowInFront() {
     m_form1->findChild<QAction*>(QStringLiteral("About"))->trigger();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+void TestAbout::transientForTheMainWindowWithItsOwnFrame() {
+    m_form1->show();
+    for (int shown = 0; shown < 2; ++shown) {
+        Form1->AboutClick();
+        QVERIFY(Form3->windowHandle());
+        QCOMPARE(Form3->windowHandle()->transientParent(), m_form1->windowHandle());
+        // A window with frame, close box and the minimise and maximise boxes.
+        const Qt::WindowFlags flags = Form3->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!flags.testFlag(Qt::CustomizeWindowHint));
+        Form3->close();
+    }
 }
 
 void TestAbout::hiddenByButtonAndCloseKeepingPlaceAndSize() {

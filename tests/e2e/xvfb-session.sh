@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts: starts a private Xvfb display, exported
-# as DISPLAY, stopped when the script exits.
+# as DISPLAY, stopped when the script exits; optionally a window manager on it
+# (start_wm), stopped with it.
 start_xvfb() {
   local screen=${1:-1280x1024x24} dpi=${2:-96}
   local n
@@ -7,7 +8,7 @@ start_xvfb() {
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
     Xvfb :$n -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
-    trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
+    trap stop_session EXIT
     for _ in $(seq 100); do
       if [ -e /tmp/.X11-unix/X$n ]; then
         export DISPLAY=:$n
@@ -20,6 +21,38 @@ start_xvfb() {
     kill $XVFB_PID 2>/dev/null
   done
   echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_session() {
+  # The manager runs in a session of its own, with any helper it started.
+  [ -n "${WM_PID:-}" ] && kill -- -"$WM_PID" 2>/dev/null
+  [ -n "${WM_HOME:-}" ] && rm -rf "$WM_HOME"
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  return 0
+}
+
+# Starts a window manager (the command and its arguments: openbox, icewm, ...)
+# on the display and waits until it has announced itself on the root window
+# (_NET_SUPPORTING_WM_CHECK).
+start_wm() {
+  local wm=$1
+  WM_HOME=$(mktemp -d)
+  # A private home: no user configuration, nothing written elsewhere.
+  HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME setsid "$@" >"$WM_HOME/wm.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      # Managers finish setting up their hints right after announcing.
+      sleep 0.3
+      return 0
+    fi
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "could not start $wm" >&2
+  cat "$WM_HOME/wm.log" >&2
   return 1
 }
 

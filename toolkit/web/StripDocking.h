@@ -4,9 +4,16 @@ class QWidget;
 
 namespace toolkit {
 
-// Docks the strip under the main window: its top edge at the main window's
-// top plus outer height, then its left edge at the main window's left. No
-// clamping to the screen; a hidden strip is moved and stays hidden.
+// Docks the strip under the main window: its top edge at the bottom of the
+// main window's outer frame (title bar and border included), then its left
+// edge at the frame's left. No clamping to the screen; a hidden strip is
+// moved and stays hidden. Before the main window is first on screen the
+// frame is the one the window manager will put around it.
+//
+// The docked strip belongs to the main window: transient for it, borderless
+// of its own kind, and skipped by task bars and pagers. When the window
+// manager announces the main window's frame after the first dock, the strip
+// is docked once more; nothing else moves it.
 void dockUnder(QWidget& strip, const QWidget& mainWindow);
 
 } // namespace toolkit

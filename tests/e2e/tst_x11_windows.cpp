@@ -1,0 +1,128 @@
+#include "toolkit/WindowFrame.h"
+#include "toolkit/WindowRole.h"
+#include "toolkit/web/StripDocking.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtTest>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+
+// On a real X server without a window manager: what the program writes for
+// managers, how it asks them about frames, and the strip following a frame
+// that a manager announces.
+class TestX11Windows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void withoutManagerTheWindowIsItsOwnFrame();
+    void stripDocksAgainWhenAFrameIsAnnounced();
+    void tiesAreWrittenForManagers_data();
+    void tiesAreWrittenForManagers();
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_atom_t atom(const char* name);
+    std::vector<uint32_t> property(const QWidget& w, const char* name, xcb_atom_t type);
+};
+
+xcb_atom_t TestX11Windows::atom(const char* name) {
+    auto* reply =
+        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+std::vector<uint32_t> TestX11Windows::property(const QWidget& w, const char* name,
+                                               xcb_atom_t type) {
+    auto* reply = xcb_get_property_reply(
+        m_c, xcb_get_property(m_c, 0, xcb_window_t(w.winId()), atom(name), type, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+void TestX11Windows::initTestCase() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        QSKIP("needs an X server (run through xcb-test.sh)");
+    m_c = x11->connection();
+}
+
+void TestX11Windows::withoutManagerTheWindowIsItsOwnFrame() {
+    QWidget window;
+    window.setFixedSize(300, 200);
+    window.move(100, 50);
+    window.winId();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(toolkit::askFrameExtents(window), QMargins());
+    QVERIFY2(clock.elapsed() < 400, "asked a manager that is not there");
+    toolkit::placeFrameAt(window, QPoint(120, 1));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.geometry(), QRect(120, 1, 300, 200));
+    QCOMPARE(toolkit::frameExtents(window), QMargins());
+    QCOMPARE(toolkit::outerFrame(window), QRect(120, 1, 300, 200));
+}
+
+void TestX11Windows::stripDocksAgainWhenAFrameIsAnnounced() {
+    QWidget mainWindow;
+    mainWindow.setFixedSize(300, 200);
+    mainWindow.move(100, 50);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QWidget strip(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    strip.resize(100, 20);
+    toolkit::dockUnder(strip, mainWindow);
+    QCOMPARE(strip.pos(), QPoint(100, 250));
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+
+    // A manager announces a frame of 2, 2, 30 and 3 pixels (left, right,
+    // top, bottom) around the window it has not moved: the frame now reaches
+    // 33 pixels further down.
+    const uint32_t extents[] = {2, 2, 30, 3};
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, xcb_window_t(mainWindow.winId()),
+                        atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+    xcb_flush(m_c);
+    QTRY_COMPARE(strip.pos(), QPoint(100, 50 + 30 + 200 + 3));
+    QCOMPARE(toolkit::frameExtents(mainWindow), QMargins(2, 30, 2, 3));
+}
+
+void TestX11Windows::tiesAreWrittenForManagers_data() {
+    QTest::addColumn<int>("listing");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("framed") << int(toolkit::Listing::Framed) << false;
+    QTest::newRow("hidden from task bars") << int(toolkit::Listing::Hidden) << true;
+}
+
+void TestX11Windows::tiesAreWrittenForManagers() {
+    QFETCH(int, listing);
+    QFETCH(bool, skipped);
+    QWidget owner;
+    owner.show();
+    QWidget window;
+    toolkit::keepWith(window, owner, toolkit::Listing(listing));
+    for (int show = 0; show < 2; ++show) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW),
+                 std::vector<uint32_t>{uint32_t(owner.winId())});
+        const auto states = property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            QCOMPARE(std::count(states.begin(), states.end(), atom(name)), skipped ? 1 : 0);
+        window.hide();
+    }
+}
+
+QTEST_MAIN(TestX11Windows)
+#include "tst_x11_windows.moc"
