@@ -5,10 +5,10 @@
 #   scripts/fuzz.sh [SECONDS]   build every target (clang, build-fuzz/) and run
 #                               each for SECONDS (default 60)
 #   scripts/fuzz.sh --merge [SECONDS]
-#                               fuzz each target for SECONDS (default 0), then
-#                               rebuild its seed corpus in the repository,
-#                               minimised with -merge=1 from the old seeds, the
-#                               shared corpus and what the run found
+#                               fuzz each target for SECONDS (default 0) from its
+#                               seeds and the shared corpus, then rebuild its
+#                               seed corpus in the repository, minimised with
+#                               -merge=1 from the old seeds and what fuzzing found
 #   scripts/fuzz.sh --run BINARY KIND SECONDS
 #                               run one built target (what ctest calls)
 #
@@ -110,20 +110,45 @@ summarise() {
     "$kind" "${counters:-?}" "${cov:-?}" "${execs:-?}" "$verdict")")
 }
 
+# The seed corpus keeps fuzzer-made inputs only: the shared corpus's own files
+# are read from where they are and never copied into the repository.
 merge_seeds() {
   local kind=$1 dir fresh
   dir=$(folder "$kind")
   fresh=$(mktemp -d)
-  local sources=("$dir/seeds/$kind" "$build/corpus/$kind")
-  [ -d "$corpus_root/$kind" ] && sources+=("$corpus_root/$kind")
-  fuzz_env "$build/fuzz_$kind" -merge=1 -timeout="$timeout_seconds" \
+  fuzz_env "$(bin_of "$kind")" -merge=1 -timeout="$timeout_seconds" \
     -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" \
-    -artifact_prefix="$build/merge-crash-$kind-" "$fresh" "${sources[@]}"
+    -artifact_prefix="$build/merge-failure-$kind-" \
+    "$fresh" "$dir/seeds/$kind" "$build/corpus/$kind" 2>&1 | grep -E '^(MERGE-OUTER|INFO: .*files found)' || true
+  if [ -d "$corpus_root/$kind" ]; then
+    find "$corpus_root/$kind" -type f -exec sha1sum {} + | while read -r sum _; do
+      rm -f "$fresh/$sum"
+    done
+  fi
   rm -rf "$dir/seeds/$kind"
   mkdir -p "$dir/seeds/$kind"
   cp "$fresh"/* "$dir/seeds/$kind/" 2>/dev/null || true
   rm -rf "$fresh"
-  echo "seeds/$kind: $(ls "$dir/seeds/$kind" | wc -l) files, $(du -sh "$dir/seeds/$kind" | cut -f1)"
+  echo "seeds/$kind: $(find "$dir/seeds/$kind" -type f | wc -l) files, $(du -sh "$dir/seeds/$kind" | cut -f1)"
+}
+
+# fuzz_for_seeds KIND SECONDS: fuzzes from the inputs that pass (a merge sets
+# aside the known crashers of the shared corpus), adding to the working corpus.
+fuzz_for_seeds() {
+  local kind=$1 seconds=$2 dir start
+  dir=$(folder "$kind")
+  start=$(mktemp -d)
+  local sources=("$dir/seeds/$kind")
+  [ -d "$corpus_root/$kind" ] && sources+=("$corpus_root/$kind")
+  mkdir -p "$build/corpus/$kind"
+  fuzz_env "$(bin_of "$kind")" -merge=1 -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" \
+    -max_len="$(max_len "$kind")" -artifact_prefix="$build/merge-failure-$kind-" \
+    "$start" "${sources[@]}" >/dev/null 2>&1 || true
+  fuzz_env "$(bin_of "$kind")" -max_total_time="$seconds" -timeout="$timeout_seconds" \
+    -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" \
+    -artifact_prefix="$build/seed-run-$kind-" "$build/corpus/$kind" "$start" 2>&1 |
+    grep -E '^(#[0-9]+.*DONE|INFO: Loaded 1 modules|==[0-9]+== ERROR)' || true
+  rm -rf "$start"
 }
 
 bin_of() { find "$build" -name "fuzz_$1" -type f -perm -u+x | head -n1; }
@@ -139,7 +164,7 @@ case ${1:-} in
     seconds=${2:-0}
     build_targets
     for kind in "${kinds[@]}"; do
-      [ "$seconds" -gt 0 ] && { run_one "$(bin_of "$kind")" "$kind" "$seconds" || true; }
+      [ "$seconds" -gt 0 ] && fuzz_for_seeds "$kind" "$seconds"
       merge_seeds "$kind"
     done
     du -sh "$root/picture/fuzz/seeds" "$root/picture/metafile/fuzz/seeds"
