@@ -116,6 +116,7 @@ merge_seeds() {
   local kind=$1 dir fresh
   dir=$(folder "$kind")
   fresh=$(mktemp -d)
+  mkdir -p "$dir/seeds/$kind" "$build/corpus/$kind"
   fuzz_env "$(bin_of "$kind")" -merge=1 -timeout="$timeout_seconds" \
     -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" \
     -artifact_prefix="$build/merge-failure-$kind-" \
@@ -140,7 +141,7 @@ fuzz_for_seeds() {
   start=$(mktemp -d)
   local sources=("$dir/seeds/$kind")
   [ -d "$corpus_root/$kind" ] && sources+=("$corpus_root/$kind")
-  mkdir -p "$build/corpus/$kind"
+  mkdir -p "$dir/seeds/$kind" "$build/corpus/$kind"
   fuzz_env "$(bin_of "$kind")" -merge=1 -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" \
     -max_len="$(max_len "$kind")" -artifact_prefix="$build/merge-failure-$kind-" \
     "$start" "${sources[@]}" >/dev/null 2>&1 || true

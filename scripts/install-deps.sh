@@ -16,8 +16,7 @@ run_pkgs=(
   xvfb xauth iproute2 util-linux
 )
 test_pkgs=(
-  clang libclang-rt-14-dev libfuzzer-14-dev
-  libgtest-dev libbenchmark-dev
+  clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
