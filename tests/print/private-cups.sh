@@ -35,8 +35,8 @@ if [ "${MORVANE_PRIVATE_CUPS_INSIDE:-}" != 1 ]; then
 fi
 
 # Inside the mount namespace from here on.
-rm -rf "$dir/etc" "$dir/spool" "$dir/run" "$dir/cups.sock"
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,run,pdf}
+rm -rf "$dir"/{etc,spool,run,cups-pdf-spool,pdf,state,cache,log,cups.sock}
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,run,pdf,cups-pdf-spool}
 chmod 755 "$dir"
 chmod 1777 "$dir/pdf"
 cat >"$dir/etc/cupsd.conf" <<EOF
@@ -74,12 +74,12 @@ EOF
 # cups-pdf: the machine's settings, with every PDF written under DIR.
 sed -e "s|^#\?Out .*|Out $dir/pdf/\${USER}|" \
     -e "s|^#\?AnonDirName .*|AnonDirName $dir/pdf/ANONYMOUS|" \
-    -e "s|^#\?Spool .*|Spool $dir/spool/cups-pdf|" \
+    -e "s|^#\?Spool .*|Spool $dir/cups-pdf-spool|" \
     /etc/cups/cups-pdf.conf >"$dir/etc/cups-pdf.conf"
 grep -q '^Out ' "$dir/etc/cups-pdf.conf" || echo "Out $dir/pdf/\${USER}" >>"$dir/etc/cups-pdf.conf"
 grep -q '^AnonDirName ' "$dir/etc/cups-pdf.conf" ||
   echo "AnonDirName $dir/pdf/ANONYMOUS" >>"$dir/etc/cups-pdf.conf"
-grep -q '^Spool ' "$dir/etc/cups-pdf.conf" || echo "Spool $dir/spool/cups-pdf" >>"$dir/etc/cups-pdf.conf"
+grep -q '^Spool ' "$dir/etc/cups-pdf.conf" || echo "Spool $dir/cups-pdf-spool" >>"$dir/etc/cups-pdf.conf"
 mount --bind "$dir/etc/cups-pdf.conf" /etc/cups/cups-pdf.conf
 mkdir -p /run/cups
 mount --bind "$dir/run" /run/cups
