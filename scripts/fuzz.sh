@@ -100,7 +100,7 @@ run_one() {
 summary=()
 summarise() {
   local kind=$1 log=$2 status=$3 counters cov execs verdict=clean
-  counters=$(grep -o '([0-9]* inline 8-bit counters)' "$log" | grep -o '[0-9]*' | awk '{ n += $1 } END { if (NR) print n }' || true)
+  counters=$(grep -Eo 'Loaded [0-9]+ modules +\([0-9]+ inline 8-bit counters\)' "$log" | grep -Eo '\([0-9]+' | tr -d '(' | head -n1 || true)
   cov=$(grep -Eo '(cov|DONE   cov): [0-9]+' "$log" | tail -n1 | grep -o '[0-9]*$' || true)
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
   if [ "$status" -ne 0 ]; then
