@@ -9,7 +9,8 @@
 #  4. the whole program and all its tests (gcc, build/); the printing tests
 #     use CUPS servers of their own (tests/print/private-cups.sh).
 # The machine's printing set-up is recorded before and compared after: the
-# test command must leave it exactly as it was.
+# test command must leave it exactly as it was. Every step runs even when an
+# earlier one failed; the command fails at the end, naming the failed steps.
 # MORVANE_FUZZ_SECONDS sets how long each fuzz target runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,33 +37,48 @@ before=$(mktemp)
 after=$(mktemp)
 trap 'rm -f "$before" "$after"' EXIT
 printing_state >"$before"
+failed=()
+step() { # step NAME COMMAND...: runs one step and notes its failure
+  local name=$1
+  shift
+  echo "=== $name"
+  "$@" || failed+=("$name")
+}
 check_printing_state() {
   printing_state >"$after"
   if ! diff -u "$before" "$after"; then
     echo "FAIL: the tests changed the machine's printing set-up (above)" >&2
-    exit 1
+    return 1
   fi
 }
 
 # 1. formatting
-bash scripts/check-format.sh
+step format bash scripts/check-format.sh
 
 # 2. fuzzing: 5 targets for a minute each on two cores
-scripts/netns-run.sh bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"
+step fuzzing scripts/netns-run.sh bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"
 
 # 3. the widget tests under AddressSanitizer/UBSan
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \
-  -DMORVANE_BUILD_BENCH=OFF
-cmake --build build-san -j"$(nproc)"
-scripts/netns-run.sh env \
-  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-  ctest --test-dir build-san --output-on-failure -LE 'webengine|e2e|package'
-check_printing_state
+sanitized_tests() {
+  cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \
+    -DMORVANE_BUILD_BENCH=OFF &&
+    cmake --build build-san -j"$(nproc)" &&
+    scripts/netns-run.sh env \
+      ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+      ctest --test-dir build-san --output-on-failure -LE 'webengine|e2e|package'
+}
+step sanitizers sanitized_tests
+step "printing set-up after the sanitizer run" check_printing_state
 
 # 4. the program
-bash scripts/build.sh
-scripts/netns-run.sh ctest --test-dir build --output-on-failure
-check_printing_state
-echo "test command passed in $(( ($(date +%s) - started) / 60 )) min"
+step program bash -c 'bash scripts/build.sh && scripts/netns-run.sh ctest --test-dir build --output-on-failure'
+step "printing set-up after the program's tests" check_printing_state
+
+minutes=$(( ($(date +%s) - started) / 60 ))
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'test command FAILED after %d min in: %s\n' "$minutes" "$(IFS=,; echo "${failed[*]}")"
+  exit 1
+fi
+echo "test command passed in $minutes min"
