@@ -16,8 +16,7 @@ run_pkgs=(
   xvfb xauth iproute2 util-linux
 )
 test_pkgs=(
-  clang libclang-rt-14-dev libfuzzer-14-dev
-  libgtest-dev libbenchmark-dev
+  clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   openbox icewm xfwm4 dbus wmctrl
@@ -27,5 +26,5 @@ test_pkgs=(
 pkgs=("${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
 
-apt-get update
-apt-get install -y --no-install-recommends "${pkgs[@]}"
+apt-get -o DPkg::Lock::Timeout=600 update
+apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${pkgs[@]}"

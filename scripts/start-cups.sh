@@ -1,30 +1,19 @@
 #!/usr/bin/env bash
-# Starts a CUPS server (when none runs) with two cups-pdf queues for the
-# printing tests: MorvanePDF (the default), which can print on the whole sheet,
-# and MorvanePDF2, whose A4 and Letter sheets have unprintable margins (left
-# 18 pt, top 36 pt, right 30 pt, bottom 24 pt) and paper sources, like most
-# real printers.
-# cups-pdf writes every job as a PDF under /var/spool/cups-pdf/. Safe to run
-# again: it only adds what is missing.
+# Sets up the queues of the printing tests on the private CUPS server of
+# tests/print/private-cups.sh, which runs this script (and again when a test
+# wants its queues back): MorvanePDF (the default), which can print on the
+# whole sheet, and MorvanePDF2, whose A4 and Letter sheets have unprintable
+# margins (left 18 pt, top 36 pt, right 30 pt, bottom 24 pt) and paper sources,
+# like most real printers. cups-pdf writes every job as a PDF under
+# $MORVANE_CUPS_DIR/pdf/. Safe to run again: it only adds what is missing.
+# It never touches the machine's own CUPS server: without the private server
+# (MORVANE_CUPS_DIR and CUPS_SERVER set) it refuses to run.
 set -euo pipefail
-out=/var/spool/cups-pdf
-conf=/etc/cups/cups-pdf.conf
-mkdir -p "$out"
-chmod 1777 "$out"
-# One place for every user's output, so tests find the files.
-sed -i -e "s|^#\?Out .*|Out $out/\${USER}|" \
-       -e "s|^#\?AnonDirName .*|AnonDirName $out/ANONYMOUS|" "$conf"
-
-running() { lpstat -r 2>/dev/null | grep -q "is running"; }
-if ! running; then
-  mkdir -p /run/cups
-  cupsd
-  for _ in $(seq 200); do
-    running && break
-    sleep 0.1
-  done
+if [ -z "${MORVANE_CUPS_DIR:-}" ] || [ "${CUPS_SERVER:-}" != "$MORVANE_CUPS_DIR/cups.sock" ]; then
+  echo "start-cups.sh sets up the private server only: run it through tests/print/private-cups.sh" >&2
+  exit 2
 fi
-running || { echo "cupsd did not start" >&2; exit 1; }
+lpstat -r 2>/dev/null | grep -q "is running" || { echo "the private cupsd does not run" >&2; exit 1; }
 
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 margins=$(mktemp --suffix=.ppd)
@@ -46,7 +35,7 @@ declare -A queue_ppd=([MorvanePDF]=$ppd [MorvanePDF2]=$margins)
 for q in MorvanePDF MorvanePDF2; do
   if ! lpstat -p "$q" >/dev/null 2>&1 ||
      ! cmp -s <(grep '^\*\(ImageableArea\|InputSlot\)' "${queue_ppd[$q]}") \
-               <(grep '^\*\(ImageableArea\|InputSlot\)' "/etc/cups/ppd/$q.ppd" 2>/dev/null); then
+               <(grep '^\*\(ImageableArea\|InputSlot\)' "$MORVANE_CUPS_DIR/etc/ppd/$q.ppd" 2>/dev/null); then
     lpadmin -p "$q" -E -v cups-pdf:/ -P "${queue_ppd[$q]}"
   fi
   cupsenable "$q"

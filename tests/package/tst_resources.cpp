@@ -2,6 +2,7 @@
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
+#include "common/PixelCompare.h"
 #include "picture/JpegDecoder.h"
 #include "toolkit/Application.h"
 
@@ -24,6 +25,8 @@ private slots:
     void iconSizes_data();
     void iconSizes();
     void iconSourceIsSquareSvg();
+    void iconComparison_data();
+    void iconComparison();
     void everyWindowWearsTheProgramIcon();
 };
 
@@ -205,6 +208,74 @@ void TestResources::iconSourceIsSquareSvg() {
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 }
 
+namespace {
+
+QImage programIcon(int size) {
+    return QImage(QStringLiteral(":/morvane/icons/morvane-%1.png").arg(size))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The 32-pixel icon with every semi-transparent pixel's colour moved by
+// `levels`, as another CPU's premultiplied-alpha round trip may leave it.
+QImage nudgedEdges(int levels) {
+    QImage image = programIcon(32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0 || qAlpha(p) == 255)
+                continue;
+            const auto nudge = [levels](int v) {
+                return v + levels <= 255 ? v + levels : v - levels;
+            };
+            image.setPixel(x, y,
+                           qRgba(nudge(qRed(p)), nudge(qGreen(p)), nudge(qBlue(p)), qAlpha(p)));
+        }
+    return image;
+}
+
+} // namespace
+
+// The comparison the icon check relies on: it forgives a CPU's rounding and
+// nothing more.
+void TestResources::iconComparison_data() {
+    QTest::addColumn<QImage>("worn");
+    QTest::addColumn<bool>("same");
+    QImage premultiplied = programIcon(32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage clearCorner = programIcon(32);
+    clearCorner.setPixel(0, 0, qRgba(200, 10, 10, 0));
+    QImage oneOpaquePixel = programIcon(32);
+    const QRgb centre = oneOpaquePixel.pixel(16, 16);
+    oneOpaquePixel.setPixel(16, 16, qRgba(qRed(centre) ^ 0x40, qGreen(centre), qBlue(centre), 255));
+    QImage blank(32, 32, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    QImage justOverTolerance = programIcon(32);
+    justOverTolerance.setPixel(16, 16,
+                               qRgba(qRed(centre) > 127 ? qRed(centre) - 3 : qRed(centre) + 3,
+                                     qGreen(centre), qBlue(centre), 255));
+
+    QTest::newRow("the icon itself") << programIcon(32) << true;
+    QTest::newRow("premultiplied round trip")
+        << premultiplied.convertToFormat(QImage::Format_ARGB32) << true;
+    QTest::newRow("edges one level off") << nudgedEdges(1) << true;
+    QTest::newRow("another colour under a clear pixel") << clearCorner << true;
+    QTest::newRow("edges ten levels off") << nudgedEdges(10) << false;
+    QTest::newRow("one pixel three levels off") << justOverTolerance << false;
+    QTest::newRow("one pixel of another colour") << oneOpaquePixel << false;
+    QTest::newRow("the 48-pixel icon") << programIcon(48) << false;
+    QTest::newRow("the 16-pixel icon scaled up")
+        << programIcon(16).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) << false;
+    QTest::newRow("mirrored") << programIcon(32).mirrored(true, false) << false;
+    QTest::newRow("blank") << blank << false;
+}
+
+void TestResources::iconComparison() {
+    QFETCH(QImage, worn);
+    QFETCH(bool, same);
+    QCOMPARE(programIcon(32).size(), QSize(32, 32));
+    const testsupport::PixelDifference d = testsupport::comparePixels(worn, programIcon(32));
+    QVERIFY2(d.within(testsupport::kPixelTolerance) == same, qPrintable(d.describe()));
+}
+
 void TestResources::everyWindowWearsTheProgramIcon() {
     const QIcon programIcon = QApplication::windowIcon();
     for (int size : {16, 22, 32, 48, 64, 128, 256})
@@ -221,7 +292,7 @@ void TestResources::everyWindowWearsTheProgramIcon() {
     QCOMPARE(app::run(*toolkit::Application::instance()), 0);
     QCOMPARE(worn.size(), 3);
     for (const QImage& image : worn)
-        QCOMPARE(image, reference);
+        MORVANE_COMPARE_PIXELS(image, reference, testsupport::kPixelTolerance);
 }
 
 int main(int argc, char** argv) {

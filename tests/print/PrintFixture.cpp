@@ -22,6 +22,10 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString cupsDir() {
+    return qEnvironmentVariable("MORVANE_CUPS_DIR");
+}
+
 bool cupsRunning() {
     return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(u"is running");
 }
@@ -32,7 +36,7 @@ void restoreQueues() {
 
 QStringList pdfFiles() {
     QStringList files;
-    QDirIterator it(QStringLiteral("/var/spool/cups-pdf"), {QStringLiteral("*.pdf")}, QDir::Files,
+    QDirIterator it(cupsDir() + QStringLiteral("/pdf"), {QStringLiteral("*.pdf")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
@@ -162,11 +166,12 @@ QString jobName(int jobId) {
 }
 
 int spooledPages(int jobId) {
-    return pdfPages(QStringLiteral("/var/spool/cups/d%1-001").arg(jobId, 5, 10, QLatin1Char('0')));
+    return pdfPages(cupsDir() +
+                    QStringLiteral("/spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0')));
 }
 
 QRectF imageableAreaMm(const QString& queue, const QString& paper) {
-    QFile ppd(QStringLiteral("/etc/cups/ppd/%1.ppd").arg(queue));
+    QFile ppd(cupsDir() + QStringLiteral("/etc/ppd/%1.ppd").arg(queue));
     if (!ppd.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromLatin1(ppd.readAll());

@@ -6,8 +6,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// What the tests need of the real CUPS server and the PDFs cups-pdf writes.
+// What the tests need of the CUPS server and the PDFs cups-pdf writes. The
+// server is the private one of tests/print/private-cups.sh, never the
+// machine's own.
 namespace printfixture {
+
+// The private server's folder (MORVANE_CUPS_DIR); empty outside it.
+QString cupsDir();
 
 inline const QString kDefaultQueue = QStringLiteral("MorvanePDF");
 inline const QString kSecondQueue = QStringLiteral("MorvanePDF2");

@@ -3,18 +3,20 @@
 # margin, picks "打印...", confirms the print dialog with Return, and the
 # default cups-pdf queue writes a PDF whose disc measures 119.06 mm across,
 # 6.09 mm right of and 8.73 mm below the sheet's corner (that queue prints on
-# the whole sheet). Exit code 77 (skipped) when no CUPS server runs.
+# the whole sheet). Runs beside the private CUPS server of private-cups.sh;
+# exit code 77 (skipped) without it.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-lpstat -r 2>/dev/null | grep -q "is running" || { echo "SKIP: no CUPS server runs here"; exit 77; }
+[ -n "${MORVANE_CUPS_DIR:-}" ] || { echo "SKIP: prints only to the private CUPS server of private-cups.sh"; exit 77; }
+lpstat -r 2>/dev/null | grep -q "is running" || { echo "FAIL: the private CUPS server does not run"; exit 1; }
 bash "$here/../../scripts/start-cups.sh" >/dev/null
 [ "$(lpstat -d | awk '{print $NF}')" = MorvanePDF ] || { echo "FAIL: MorvanePDF is not the default queue"; exit 1; }
 
 source "$here/../e2e/xvfb-session.sh"
 start_xvfb 1280x1024x24 96
 
-out=/var/spool/cups-pdf
+out=$MORVANE_CUPS_DIR/pdf
 # Job ids so far; ours is the next one of this user on the default queue.
 last_job() {
   lpstat -W all -o MorvanePDF 2>/dev/null |

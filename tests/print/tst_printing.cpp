@@ -66,8 +66,9 @@ private:
 };
 
 void TestPrinting::initTestCase() {
-    if (!cupsRunning())
-        QSKIP("no CUPS server runs here (scripts/start-cups.sh starts one)");
+    if (cupsDir().isEmpty())
+        QSKIP("prints only to the private CUPS server of tests/print/private-cups.sh");
+    QVERIFY2(cupsRunning(), "the private CUPS server does not run");
     restoreQueues();
     useOwnJobUser();
 }

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QtTest>
+#include <algorithm>
+#include <cstdlib>
 
 // The label's elements on their own: auto-sizing labels, shape geometry and
 // the memo set-up.
@@ -20,6 +22,8 @@ private slots:
     void sameTextDoesNotRemeasure();
     void mnemonicUnderlinesAndDoubleAmpersandDrawsOne();
     void labelIsTransparentAndClipped();
+    void titleWiderThanItsBoxIsCut_data();
+    void titleWiderThanItsBoxIsCut();
 
     void circleGeometry_data();
     void circleGeometry();
@@ -30,34 +34,34 @@ private slots:
     void memoSetUp();
 };
 
-static toolkit::FontRecord font(const char* face, int height)
-{
+static toolkit::FontRecord font(const char* face, int height) {
     toolkit::FontRecord f;
     f.face = QString::fromUtf8(face);
     f.height = height;
     return f;
 }
 
-static QImage render(QWidget& w, QColor background = Qt::white)
-{
+static QImage render(QWidget& w, QColor background = Qt::white) {
     QImage image(w.size(), QImage::Format_ARGB32);
     image.fill(background);
     w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-void TestElements::labelSizesToText_data()
-{
+void TestElements::labelSizesToText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("measuredAs");
-    QTest::newRow("plain") << "CD标题" << "CD标题";
-    QTest::newRow("empty text measures as one space") << "" << " ";
-    QTest::newRow("ampersand takes no room") << "A&B" << "AB";
-    QTest::newRow("double ampersand is one") << "A&&B" << "A&B";
+    QTest::newRow("plain") << "CD标题"
+                           << "CD标题";
+    QTest::newRow("empty text measures as one space") << ""
+                                                      << " ";
+    QTest::newRow("ampersand takes no room") << "A&B"
+                                             << "AB";
+    QTest::newRow("double ampersand is one") << "A&&B"
+                                             << "A&B";
 }
 
-void TestElements::labelSizesToText()
-{
+void TestElements::labelSizesToText() {
     QFETCH(QString, text);
     QFETCH(QString, measuredAs);
     toolkit::TextLabel label;
@@ -69,8 +73,7 @@ void TestElements::labelSizesToText()
     QVERIFY(label.height() > 0);
 }
 
-void TestElements::labelKeepsLeftAndTop()
-{
+void TestElements::labelKeepsLeftAndTop() {
     for (Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter}) {
         toolkit::TextLabel label;
         label.setAlignment(alignment);
@@ -90,8 +93,7 @@ void TestElements::labelKeepsLeftAndTop()
     }
 }
 
-void TestElements::sameTextDoesNotRemeasure()
-{
+void TestElements::sameTextDoesNotRemeasure() {
     toolkit::TextLabel label;
     label.setFontRecord(font("Impact", -37));
     label.setText(QStringLiteral("CD标题"));
@@ -102,8 +104,7 @@ void TestElements::sameTextDoesNotRemeasure()
     QVERIFY(label.width() != 169);
 }
 
-void TestElements::mnemonicUnderlinesAndDoubleAmpersandDrawsOne()
-{
+void TestElements::mnemonicUnderlinesAndDoubleAmpersandDrawsOne() {
     auto inkColumns = [](const QImage& img) {
         int columns = 0;
         for (int x = 0; x < img.width(); ++x)
@@ -141,8 +142,7 @@ void TestElements::mnemonicUnderlinesAndDoubleAmpersandDrawsOne()
     QVERIFY(inkColumns(render(doubled)) > inkColumns(plainImage));
 }
 
-void TestElements::labelIsTransparentAndClipped()
-{
+void TestElements::labelIsTransparentAndClipped() {
     toolkit::TextLabel label;
     label.setFontRecord(font("Impact", -37));
     label.setText(QStringLiteral("WWWWWW"));
@@ -155,16 +155,63 @@ void TestElements::labelIsTransparentAndClipped()
     QCOMPARE(render(label, Qt::red).width(), 40);
 }
 
-void TestElements::circleGeometry_data()
-{
+void TestElements::titleWiderThanItsBoxIsCut_data() {
+    QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::newRow("left") << Qt::Alignment(Qt::AlignLeft);
+    QTest::newRow("centred") << Qt::Alignment(Qt::AlignHCenter);
+}
+
+// Drawn on a panel wider than itself, a label narrowed below its text shows
+// glyphs up to its edges and nothing beyond them.
+void TestElements::titleWiderThanItsBoxIsCut() {
+    QFETCH(Qt::Alignment, alignment);
+    QWidget panel;
+    toolkit::TextLabel label(&panel);
+    label.setAlignment(alignment);
+    label.setFontRecord(font("Impact", -37));
+    label.setText(QStringLiteral("WWWWWW"));
+    const int natural = label.width();
+    constexpr int left = 60, top = 10, box = 40;
+    QVERIFY2(natural > 3 * box, qPrintable(QString::number(natural)));
+    panel.resize(natural + 2 * left, label.height() + 2 * top);
+    label.move(left, top);
+    label.setWidth(box);
+    QCOMPARE(label.width(), box);
+
+    const QImage image = render(panel, Qt::red);
+    const auto ink = [](QRgb p) {
+        return std::abs(qRed(p) - 255) > 32 || qGreen(p) > 32 || qBlue(p) > 32;
+    };
+    int first = image.width(), last = -1, inkOutside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!ink(image.pixel(x, y)))
+                continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+            const bool inside = x >= left && x < left + box && y >= top && y < top + label.height();
+            inkOutside += !inside;
+        }
+    QVERIFY2(inkOutside == 0,
+             qPrintable(QStringLiteral("%1 pixels of ink outside the box, columns %2..%3")
+                            .arg(inkOutside)
+                            .arg(first)
+                            .arg(last)));
+    // The text runs on past the right edge (and past the left one when
+    // centred), so the glyphs reach the edge rather than stop short of it.
+    QVERIFY2(last >= left + box - 4, qPrintable(QString::number(last)));
+    if (alignment & Qt::AlignHCenter)
+        QVERIFY2(first <= left + 3, qPrintable(QString::number(first)));
+}
+
+void TestElements::circleGeometry_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("outer circle 450") << QSize(450, 450);
     QTest::newRow("centre circle 70") << QSize(70, 70);
     QTest::newRow("wide box keeps a centred circle") << QSize(120, 70);
 }
 
-void TestElements::circleGeometry()
-{
+void TestElements::circleGeometry() {
     QFETCH(QSize, size);
     toolkit::Shape shape;
     shape.setShapeType(toolkit::Shape::Circle);
@@ -183,8 +230,7 @@ void TestElements::circleGeometry()
         QCOMPARE(img.pixelColor(left - 1, cy), QColor(Qt::red));
 }
 
-void TestElements::dashGapsShowBrushColour()
-{
+void TestElements::dashGapsShowBrushColour() {
     toolkit::Shape shape;
     shape.setShapeType(toolkit::Shape::Rectangle);
     shape.setPenStyle(Qt::DashDotDotLine);
@@ -205,8 +251,7 @@ void TestElements::dashGapsShowBrushColour()
     QCOMPARE(other, 0);
 }
 
-void TestElements::oneColumnRectangleIsAVerticalLine()
-{
+void TestElements::oneColumnRectangleIsAVerticalLine() {
     toolkit::Shape line;
     line.setShapeType(toolkit::Shape::Rectangle);
     line.resize(1, 414);
@@ -216,8 +261,7 @@ void TestElements::oneColumnRectangleIsAVerticalLine()
         QVERIFY2(qGray(img.pixel(0, y)) < 100, qPrintable(QString::number(y)));
 }
 
-void TestElements::memoLinesEndWithLineBreakAndCaretAtEnd()
-{
+void TestElements::memoLinesEndWithLineBreakAndCaretAtEnd() {
     toolkit::Memo memo;
     QStringList lines{QStringLiteral("此处键入或者修改")};
     for (int i = 0; i < 21; ++i)
@@ -229,8 +273,7 @@ void TestElements::memoLinesEndWithLineBreakAndCaretAtEnd()
     QCOMPARE(memo.textCursor().position(), memo.toPlainText().size());
 }
 
-void TestElements::memoSetUp()
-{
+void TestElements::memoSetUp() {
     toolkit::Memo memo;
     QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

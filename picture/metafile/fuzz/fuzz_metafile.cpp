@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication* app = new QGuiApplication(*argc, *argv);
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QPainter painter(&canvas);
         metafile->play(painter, QRectF(canvas.rect()));
     } catch (const picture::PictureError&) {
+    } catch (const std::bad_alloc&) { // reported to the user as "Out of memory"
     }
     return 0;
 }
