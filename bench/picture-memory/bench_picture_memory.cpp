@@ -5,7 +5,7 @@
 // among files that load with an error left for their first draw.
 //
 //   bench_picture_memory [corpus-dir] [extra file or folder ...]
-#include "picture/DecodeProbe.h"
+#include "common/DecodeProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "Unit1/Unit1.h"
-#include "app/Startup.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
 #include "common/ModalDriver.h"
-#include "toolkit/Application.h"
+#include "common/TestMain.h"
 #include "toolkit/FontDialog.h"
 #include "toolkit/Memo.h"
 #include "toolkit/TextLabel.h"
@@ -44,10 +45,7 @@ private slots:
 
 private:
     template <typename T> T* get(const QString& name) const {
-        auto* o = m_form->findChild<T*>(name);
-        if (!o)
-            qFatal("no %s", qPrintable(name));
-        return o;
+        return testing::child<T>(m_form, name);
     }
     QAction* action(const QString& name) const { return get<QAction>(name); }
     toolkit::TextLabel* label(const char* name) const {
@@ -60,19 +58,20 @@ private:
     void answerInputBox(const QString& text, bool ok, QString* caption = nullptr,
                         QString* prompt = nullptr, QString* start = nullptr);
 
-    std::unique_ptr<TForm1> m_form;
+    testing::Forms m_forms;
+    TForm1* m_form = nullptr;
 };
 
 void TestForm1Commands::init() {
-    m_form = std::make_unique<TForm1>();
-    Form1 = m_form.get();
+    m_forms.create(testing::Forms::OnlyForm1);
+    m_form = m_forms.form1();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TestForm1Commands::cleanup() {
-    Form1 = nullptr;
-    m_form.reset();
+    m_forms.destroy();
+    m_form = nullptr;
 }
 
 QString TestForm1Commands::menuOpenedAt(QPoint clientPos) {
@@ -556,7 +555,7 @@ void TestForm1Commands::memoFontKeepsRectangle() {
     // held 20 before.
     QCOMPARE(memo->font().pixelSize(), 40);
     QVERIFY(memo->cursorRect().height() >= 40);
-    const QRect column(memo->mapTo(m_form.get(), QPoint(0, 0)), memo->size());
+    const QRect column(memo->mapTo(m_form, QPoint(0, 0)), memo->size());
     const QImage image = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int shown = inkedLines(image, column);
     QVERIFY2(shown >= 1 && shown <= 6, qPrintable(QString::number(shown)));
@@ -573,11 +572,6 @@ void TestForm1Commands::typedTextSurvivesHidingTheColumn() {
     QVERIFY(text.endsWith(QStringLiteral("track 01")));
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestForm1Commands test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestForm1Commands)
 
 #include "tst_form1_commands.moc"

@@ -1,6 +1,7 @@
 #include "Unit1/Unit1.h"
-#include "app/Startup.h"
-#include "toolkit/Application.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
+#include "common/TestMain.h"
 #include "toolkit/Memo.h"
 #include "toolkit/PictureElement.h"
 #include "toolkit/Shape.h"
@@ -41,24 +42,22 @@ private slots:
 
 private:
     template <typename T> T* element(const char* name) const {
-        auto* w = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no element %s", name);
-        return w;
+        return testing::child<T>(m_form, QString::fromLatin1(name));
     }
     QImage client() const { return m_form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::unique_ptr<TForm1> m_form;
+    testing::Forms m_forms;
+    TForm1* m_form = nullptr;
 };
 
 void TestForm1Layout::init() {
-    m_form = std::make_unique<TForm1>();
-    Form1 = m_form.get();
+    m_forms.create(testing::Forms::OnlyForm1);
+    m_form = m_forms.form1();
 }
 
 void TestForm1Layout::cleanup() {
-    Form1 = nullptr;
-    m_form.reset();
+    m_forms.destroy();
+    m_form = nullptr;
 }
 
 void TestForm1Layout::window() {
@@ -116,7 +115,7 @@ void TestForm1Layout::elements() {
     auto* w = m_form->findChild<QWidget*>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->objectName(), QStringLiteral("Panel1"));
-    QCOMPARE(w->isVisibleTo(m_form.get()), visible);
+    QCOMPARE(w->isVisibleTo(m_form), visible);
     if (auto* label = qobject_cast<toolkit::TextLabel*>(w)) {
         QCOMPARE(label->pos(), geometry.topLeft());
         QCOMPARE(label->size(), toolkit::TextLabel::measure(label->text(), label->font()));
@@ -160,7 +159,7 @@ void TestForm1Layout::paintAndStackingOrder() {
 
 void TestForm1Layout::dateStampedAtShowKeepingLeft() {
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
     auto* bottom = element<toolkit::TextLabel>("ButtomWords");
     QCOMPARE(bottom->text(),
              QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
@@ -227,7 +226,7 @@ void TestForm1Layout::memosAreOpaqueOverThePicture() {
 void TestForm1Layout::memosStartWithTheirLinesAndFocus() {
     m_form->show();
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
     for (const char* name : {"RightWords", "LeftWords"}) {
         auto* memo = element<toolkit::Memo>(name);
         const QStringList lines = memo->lines();
@@ -243,7 +242,7 @@ void TestForm1Layout::memosStartWithTheirLinesAndFocus() {
 void TestForm1Layout::tabMovesBetweenColumns() {
     m_form->show();
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
     auto* right = element<toolkit::Memo>("RightWords");
     auto* left = element<toolkit::Memo>("LeftWords");
     right->setFocus();
@@ -289,14 +288,14 @@ void TestForm1Layout::columnsShowTwelvePixelLines() {
     QFETCH(QString, name);
     QFETCH(int, lines);
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
     auto* memo = element<toolkit::Memo>(qPrintable(name));
     // From the first line down: every stored line has ink.
     QTextCursor cursor = memo->textCursor();
     cursor.movePosition(QTextCursor::Start);
     memo->setTextCursor(cursor);
     memo->ensureCursorVisible();
-    const QRect column(memo->mapTo(m_form.get(), QPoint(0, 0)), memo->size());
+    const QRect column(memo->mapTo(m_form, QPoint(0, 0)), memo->size());
     QCOMPARE(inkedLines(client(), column), lines);
     QCOMPARE(QFontMetrics(memo->font()).lineSpacing(), 12);
 }
@@ -335,11 +334,6 @@ void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif() {
     QCOMPARE(runs.first().rawFont().familyName(), family);
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestForm1Layout test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestForm1Layout)
 
 #include "tst_form1_layout.moc"

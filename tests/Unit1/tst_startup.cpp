@@ -2,7 +2,9 @@
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
+#include "common/FindChild.h"
 #include "common/ModalDriver.h"
+#include "common/TestMain.h"
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
 
@@ -88,7 +90,7 @@ void TestStartup::closingTheMainWindowEndsWithZero() {
         if (how == QLatin1String("close"))
             Form1->close();
         else
-            Form1->findChild<QAction*>(QStringLiteral("exit1"))->trigger();
+            testing::child<QAction>(Form1, QStringLiteral("exit1"))->trigger();
     });
     const int code = app::run(*toolkit::Application::instance());
     QCOMPARE(code, 0);
@@ -113,11 +115,6 @@ void TestStartup::closingOtherWindowsOnlyHidesThem() {
     QVERIFY(alive);
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestStartup)
 
 #include "tst_startup.moc"

@@ -1,25 +1,18 @@
 #include "Unit1/Unit1.h"
 #include "Unit3/Unit3.h"
-#include "app/Startup.h"
-#include "toolkit/Application.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
+#include "common/TestMain.h"
+#include "common/UrlCatcher.h"
 #include "toolkit/TextLabel.h"
 #include "toolkit/web/Sites.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // The About window: its content, its links and how it shows and hides.
 class TestAbout : public QObject {
@@ -41,28 +34,22 @@ private slots:
     void mainWindowKeepsWorkingWhileOpen();
 
 private:
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm3> m_form3;
-    UrlCatcher m_catcher;
+    testing::Forms m_forms;
+    TForm1* m_form1 = nullptr;
+    std::unique_ptr<UrlCatcher> m_catcher;
 };
 
 void TestAbout::init() {
-    m_form1 = std::make_unique<TForm1>();
-    Form1 = m_form1.get();
-    m_form3 = std::make_unique<TForm3>();
-    Form3 = m_form3.get();
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "open");
-    m_catcher.urls.clear();
+    m_forms.create(testing::Forms::WithForm3);
+    m_form1 = m_forms.form1();
+    m_catcher =
+        std::make_unique<UrlCatcher>(QStringList{QStringLiteral("http"), QStringLiteral("mailto")});
 }
 
 void TestAbout::cleanup() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    Form3 = nullptr;
-    Form1 = nullptr;
-    m_form3.reset();
-    m_form1.reset();
+    m_catcher.reset();
+    m_forms.destroy();
+    m_form1 = nullptr;
 }
 
 void TestAbout::window() {
@@ -74,7 +61,7 @@ void TestAbout::window() {
     QCOMPARE(bevel->geometry(), QRect(8, 8, 297, 161));
     QCOMPARE(bevel->frameShape(), QFrame::Box);
     QCOMPARE(bevel->frameShadow(), QFrame::Sunken);
-    auto* button = Form3->findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* button = testing::child<QPushButton>(Form3, QStringLiteral("Button1"));
     QCOMPARE(button->geometry(), QRect(120, 176, 75, 25));
     QCOMPARE(button->text(), QStringLiteral("确定(&O)"));
     QVERIFY(!button->isDefault());
@@ -154,24 +141,24 @@ void TestAbout::links() {
     QFETCH(QString, label);
     QFETCH(QString, target);
     Form1->AboutClick();
-    auto* w = Form3->findChild<toolkit::TextLabel*>(label);
+    auto* w = testing::child<toolkit::TextLabel>(Form3, label);
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
     if (target.isEmpty())
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(m_catcher->urls.isEmpty());
     else
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(target)});
+        QCOMPARE(m_catcher->urls, QList<QUrl>{QUrl(target)});
     QVERIFY(Form3->isVisible()); // the About window stays open
 }
 
 void TestAbout::aboutShowsOneWindowInFront() {
     m_form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1));
     const int windows = QApplication::topLevelWidgets().size();
-    m_form1->findChild<QAction*>(QStringLiteral("About"))->trigger();
+    testing::child<QAction>(m_form1, QStringLiteral("About"))->trigger();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
     m_form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form1.get()));
-    m_form1->findChild<QAction*>(QStringLiteral("About"))->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(m_form1));
+    testing::child<QAction>(m_form1, QStringLiteral("About"))->trigger();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
@@ -196,7 +183,8 @@ void TestAbout::hiddenByButtonAndCloseKeepingPlaceAndSize() {
     Form3->move(300, 280);
     Form3->resize(400, 300);
     const QRect placed = Form3->geometry();
-    QTest::mouseClick(Form3->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(Form3, QStringLiteral("Button1")),
+                      Qt::LeftButton);
     QVERIFY(!Form3->isVisible());
     Form1->AboutClick();
     QVERIFY(Form3->isVisible());
@@ -223,17 +211,12 @@ void TestAbout::mainWindowKeepsWorkingWhileOpen() {
     m_form1->show();
     Form1->AboutClick();
     QVERIFY(Form3->isVisible());
-    auto* title = m_form1->findChild<QWidget*>(QStringLiteral("TitleWords"));
-    m_form1->findChild<QAction*>(QStringLiteral("ShowTitleMenu"))->trigger();
+    auto* title = testing::child<QWidget>(m_form1, QStringLiteral("TitleWords"));
+    testing::child<QAction>(m_form1, QStringLiteral("ShowTitleMenu"))->trigger();
     QVERIFY(title->isHidden());
     QVERIFY(!Form3->isModal());
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestAbout test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestAbout)
 
 #include "tst_about.moc"

@@ -1,15 +1,16 @@
 #include "Unit1/Unit1.h"
-#include "app/Startup.h"
+#include "common/FileWriters.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
 #include "common/ModalDriver.h"
+#include "common/TestMain.h"
 #include "picture/Picture.h"
 #include "picture/PictureLoader.h"
-#include "toolkit/Application.h"
 #include "toolkit/PictureElement.h"
 #include "toolkit/PicturePreview.h"
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -59,7 +60,8 @@ private:
     QString writeImage(const QString& name, QSize size, QColor colour, const char* format);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TForm1> m_form;
+    testing::Forms m_forms;
+    TForm1* m_form = nullptr;
     toolkit::PictureElement* m_back = nullptr;
     QAction* m_mark = nullptr;
 };
@@ -69,27 +71,24 @@ void TestBackImage::initTestCase() {
 }
 
 void TestBackImage::init() {
-    m_form = std::make_unique<TForm1>();
-    Form1 = m_form.get();
+    m_forms.create(testing::Forms::OnlyForm1);
+    m_form = m_forms.form1();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
     m_back = m_form->findChild<toolkit::PictureElement*>(QStringLiteral("BackImage"));
     m_mark = m_form->findChild<QAction*>(QStringLiteral("BackImageMenu"));
     QVERIFY(m_back && m_mark);
 }
 
 void TestBackImage::cleanup() {
-    Form1 = nullptr;
-    m_form.reset();
+    m_forms.destroy();
+    m_form = nullptr;
 }
 
 QString TestBackImage::writeImage(const QString& name, QSize size, QColor colour,
                                   const char* format) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
     const QString path = m_dir.filePath(name);
-    QImageWriter writer(path, format);
-    if (!writer.write(image))
+    if (!testing::writeImage(path, size, colour, format))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
@@ -145,8 +144,7 @@ void TestBackImage::fileTypesListTheirFilesInAnyCase() {
     for (const char* name :
          {"photo.JPG", "small.jpg", "scan.jpeg", "Logo.Bmp", "app.ico", "chart.EMF", "plan.wmf",
           "notes.txt", "anim.gif", "photo.JPG.txt", "README"}) {
-        QFile file(folder.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(testing::writeFile(folder.filePath(QString::fromLatin1(name)), {}));
     }
     QStringList shown;
     QString caption;
@@ -193,7 +191,7 @@ void TestBackImage::chosenJpegIsShownStretchedAndMarked() {
     QVERIFY(qRed(img.pixel(23 + 447, 33 + 447)) > 200);
     QCOMPARE(img.pixelColor(23 + 225, 33 + 150), QColor(Qt::white));
     // With the outer circle hidden, all of it shows but under the columns and the centre circle.
-    m_form->findChild<QAction*>(QStringLiteral("ShowOutCricleMenu"))->trigger();
+    testing::child<QAction>(m_form, QStringLiteral("ShowOutCricleMenu"))->trigger();
     img = client();
     QVERIFY(qGreen(img.pixel(23 + 225, 33 + 150)) < 60);
     QCOMPARE(img.pixelColor(23 + 225, 33 + 225), QColor(Qt::white));
@@ -228,9 +226,7 @@ void TestBackImage::failedLoadKeepsPictureVisibilityAndMark() {
 
     const QString path = m_dir.filePath(name);
     if (!bytes.isEmpty()) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(testing::writeFile(path, bytes));
     } else {
         QFile::remove(path);
     }
@@ -273,7 +269,7 @@ void TestBackImage::dialogReopensOnLastChoice() {
 
 void TestBackImage::iconSitsInTheCornerOnWhite() {
     const QString path = writeImage(QStringLiteral("tiny.ico"), QSize(32, 32), Qt::blue, "ico");
-    m_form->findChild<QAction*>(QStringLiteral("ShowOutCricleMenu"))->trigger();
+    testing::child<QAction>(m_form, QStringLiteral("ShowOutCricleMenu"))->trigger();
     choose(path);
     m_form->SelectBackImageMenuClick();
     const QImage img = client();
@@ -289,7 +285,7 @@ void TestBackImage::nameWithoutExtensionEmptiesTheBackground() {
     QVERIFY(m_back->picture().isEmpty());
     QVERIFY(!m_back->isHidden());
     QVERIFY(m_mark->isChecked());
-    m_form->findChild<QAction*>(QStringLiteral("ShowOutCricleMenu"))->trigger();
+    testing::child<QAction>(m_form, QStringLiteral("ShowOutCricleMenu"))->trigger();
     QCOMPARE(client().pixelColor(23 + 5, 33 + 5), QColor(Qt::white));
 }
 
@@ -310,11 +306,6 @@ void TestBackImage::previewShowsPictureAndSize() {
     QVERIFY(hasPixmap);
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestBackImage test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestBackImage)
 
 #include "tst_backimage.moc"

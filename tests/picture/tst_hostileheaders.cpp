@@ -1,4 +1,5 @@
-#include "picture/DecodeProbe.h"
+#include "common/DecodeProbe.h"
+#include "common/FileWriters.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -327,10 +328,7 @@ void TestHostileHeaders::claimedSizes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     const QString path = m_dir.filePath(fileName);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
+    QVERIFY(testing::writeFile(path, bytes));
 
     const probe::DecodeResult r = probe::probeDecode(QCoreApplication::applicationFilePath(), path);
     QVERIFY2(r.ran, "the loading child crashed or hung");

@@ -1,3 +1,4 @@
+#include "common/FileWriters.h"
 #include "picture/JpegDecoder.h"
 #include "picture/PictureLoader.h"
 
@@ -45,11 +46,8 @@ void TestPictureLoader::initTestCase() {
 
 QString TestPictureLoader::write(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!testing::writeFile(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
     return path;
 }
 

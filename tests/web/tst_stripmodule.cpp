@@ -1,12 +1,12 @@
 // The browser module as the program loads it: never while the strip has not
 // been needed, once when it first is, and without it the program goes on
 // with the strip hidden as when offline.
-#include "LoopbackServer.h"
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
-#include "app/Startup.h"
-#include "toolkit/Application.h"
+#include "common/Forms.h"
+#include "common/LoopbackServer.h"
+#include "common/TestMain.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/Sites.h"
 
@@ -67,9 +67,7 @@ private:
 
     LoopbackServer m_server;
     quint16 m_closedPort = 0;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    testing::Forms m_forms;
 };
 
 void TestStripModule::initTestCase() {
@@ -92,29 +90,19 @@ void TestStripModule::start(bool online) {
     setOnline(online);
     m_server.clearRequests();
     AdPageNumber = 0;
-    m_form1 = std::make_unique<TForm1>();
-    Form1 = m_form1.get();
-    m_form2 = std::make_unique<TForm2>();
-    Form2 = m_form2.get();
-    m_form3 = std::make_unique<TForm3>();
-    Form3 = m_form3.get();
-    m_form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_forms.create();
+    m_forms.form1()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
 }
 
 void TestStripModule::cleanup() {
-    Form3 = nullptr;
-    Form2 = nullptr;
-    Form1 = nullptr;
-    m_form3.reset();
-    m_form2.reset();
-    m_form1.reset();
+    m_forms.destroy();
 }
 
 // One page rotation; whether it asked the server for `expectedPath`.
 bool TestStripModule::tick(const QString& expectedPath) {
     const qsizetype before = m_server.requests().size();
-    m_form1->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
     return QTest::qWaitFor(
         [&] {
             return m_server.requests().size() > before &&
@@ -132,8 +120,8 @@ void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
     // Nor is the OpenGL context the engine shares made yet.
     QVERIFY(!QOpenGLContext::globalShareContext());
     // Ticks whose probe fails do not need the browser either.
-    m_form1->Timer1Timer();
-    m_form1->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
     QCOMPARE(mappedEngineLibraries(), QStringList());
     QVERIFY(!Form2->WebBrowser1);
     QCOMPARE(AdPageNumber, 0);
@@ -185,8 +173,8 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form2->WebBrowser1);
     // Ticks with the probe site answering change nothing either.
-    m_form1->Timer1Timer();
-    m_form1->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
     QTest::qWait(300);
     qInstallMessageHandler(g_previous);
 
@@ -205,12 +193,7 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
 
 #endif
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
-    TestStripModule test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestStripModule,
+                  toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR)))
 
 #include "tst_stripmodule.moc"

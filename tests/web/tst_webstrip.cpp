@@ -1,14 +1,14 @@
-#include "LoopbackServer.h"
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
-#include "app/Startup.h"
-#include "toolkit/Application.h"
+#include "common/Forms.h"
+#include "common/LoopbackServer.h"
+#include "common/TestMain.h"
+#include "common/UrlCatcher.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/ConnectivityProbe.h"
 #include "toolkit/web/Sites.h"
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -16,15 +16,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Receives what the program hands to the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // The docked web strip, its page rotation and the timed page, against a
 // server on 127.0.0.1.
@@ -50,9 +41,7 @@ private:
 
     LoopbackServer m_server;
     quint16 m_closedPort = 0;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    testing::Forms m_forms;
 };
 
 void TestWebStrip::initTestCase() {
@@ -75,30 +64,20 @@ void TestWebStrip::start(bool online) {
     setOnline(online);
     m_server.clearRequests();
     AdPageNumber = 0;
-    m_form1 = std::make_unique<TForm1>();
-    Form1 = m_form1.get();
-    m_form2 = std::make_unique<TForm2>();
-    Form2 = m_form2.get();
-    m_form3 = std::make_unique<TForm3>();
-    Form3 = m_form3.get();
-    m_form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_forms.create();
+    m_forms.form1()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
 }
 
 void TestWebStrip::cleanup() {
-    Form3 = nullptr;
-    Form2 = nullptr;
-    Form1 = nullptr;
-    m_form3.reset();
-    m_form2.reset();
-    m_form1.reset();
+    m_forms.destroy();
 }
 
 QStringList TestWebStrip::ticks(int count) {
     QStringList pages;
     for (int i = 0; i < count; ++i) {
         const qsizetype before = m_server.requests().size();
-        m_form1->Timer1Timer();
+        m_forms.form1()->Timer1Timer();
         if (QTest::qWaitFor([&] { return m_server.requests().size() > before; }, 10000))
             pages << m_server.requests().last();
         else
@@ -151,8 +130,8 @@ void TestWebStrip::failedProbeSkipsNoPage() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 10000);
     QCOMPARE(ticks(2), (QStringList{"/ad/1.php", "/ad/2.php"}));
     setOnline(false);
-    m_form1->Timer1Timer();
-    m_form1->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
     QCOMPARE(AdPageNumber, 2);
     setOnline(true);
     QCOMPARE(ticks(1), QStringList{"/ad/3.php"});
@@ -170,12 +149,14 @@ void TestWebStrip::timersAreArmed() {
 
 void TestWebStrip::timedPageOpensOnce() {
     start(false);
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-    Form1->Timer2Timer();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(m_server.base() +
-                                            QStringLiteral("/dir/?id=Tessoly20110313_run125"))});
+    QList<QUrl> opened;
+    {
+        UrlCatcher catcher({QStringLiteral("http")});
+        Form1->Timer2Timer();
+        opened = catcher.urls;
+    }
+    QCOMPARE(opened, QList<QUrl>{QUrl(m_server.base() +
+                                      QStringLiteral("/dir/?id=Tessoly20110313_run125"))});
     QVERIFY(!Form1->Timer2->isActive());
 }
 
@@ -233,12 +214,7 @@ void TestWebStrip::probeIsBoundedAgainstSilentHost() {
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
-    TestWebStrip test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestWebStrip,
+                  toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR)))
 
 #include "tst_webstrip.moc"
