@@ -3,6 +3,7 @@
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
 #include "common/PixelCompare.h"
+#include "common/TestMain.h"
 #include "picture/JpegDecoder.h"
 #include "toolkit/Application.h"
 
@@ -295,11 +296,6 @@ void TestResources::everyWindowWearsTheProgramIcon() {
         MORVANE_COMPARE_PIXELS(image, reference, testsupport::kPixelTolerance);
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    TestResources test;
-    return QTest::qExec(&test, argc, argv);
-}
+MORVANE_TEST_MAIN(TestResources)
 
 #include "tst_resources.moc"

@@ -1,5 +1,7 @@
 #include "PrintFixture.h"
 
+#include "common/FileWriters.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -79,19 +81,19 @@ EmptyCupsServer::EmptyCupsServer() {
     for (const char* sub : {"cache", "spool", "tmp", "state", "ppd"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     const QString socket = root + QStringLiteral("/cups.sock");
-    auto write = [&](const QString& file, const QString& text) {
-        QFile f(root + u'/' + file);
-        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0;
-    };
-    write(QStringLiteral("cupsd.conf"),
-          QStringLiteral("Listen %1\nLogLevel warn\nBrowsing Off\n"
-                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
-              .arg(socket));
-    write(QStringLiteral("cups-files.conf"),
-          QStringLiteral("ServerRoot %1\nStateDir %1/state\nCacheDir %1/cache\n"
-                         "RequestRoot %1/spool\nTempDir %1/tmp\nAccessLog %1/access_log\n"
-                         "ErrorLog %1/error_log\nPageLog %1/page_log\nFatalErrors none\n")
-              .arg(root));
+    testing::writeFile(root + QStringLiteral("/cupsd.conf"),
+                       QStringLiteral("Listen %1\nLogLevel warn\nBrowsing Off\n"
+                                      "<Location />\n  Order allow,deny\n  Allow all\n"
+                                      "</Location>\n")
+                           .arg(socket)
+                           .toUtf8());
+    testing::writeFile(root + QStringLiteral("/cups-files.conf"),
+                       QStringLiteral("ServerRoot %1\nStateDir %1/state\nCacheDir %1/cache\n"
+                                      "RequestRoot %1/spool\nTempDir %1/tmp\n"
+                                      "AccessLog %1/access_log\nErrorLog %1/error_log\n"
+                                      "PageLog %1/page_log\nFatalErrors none\n")
+                           .arg(root)
+                           .toUtf8());
     m_cupsd.start(QStringLiteral("cupsd"),
                   {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
                    QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});

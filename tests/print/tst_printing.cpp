@@ -1,8 +1,8 @@
 #include "PrintFixture.h"
-#include "Unit1/Unit1.h"
-#include "app/Startup.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
 #include "common/ModalDriver.h"
-#include "toolkit/Application.h"
+#include "common/TestMain.h"
 #include "toolkit/Error.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrinterSetupDialog.h"
@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
-#include <memory>
 
 using namespace printfixture;
 
@@ -59,10 +58,11 @@ private:
     void pageSetup(const QString& printer, QPageSize::PageSizeId paper, bool landscape);
     QString errorOf(const char* action);
     QAction* action(const char* name) const {
-        return m_form->findChild<QAction*>(QString::fromLatin1(name));
+        return testing::child<QAction>(m_form, QString::fromLatin1(name));
     }
 
-    std::unique_ptr<TForm1> m_form;
+    testing::Forms m_forms;
+    TForm1* m_form = nullptr;
 };
 
 void TestPrinting::initTestCase() {
@@ -75,15 +75,15 @@ void TestPrinting::initTestCase() {
 
 void TestPrinting::init() {
     toolkit::PrinterState::instance().reset();
-    m_form = std::make_unique<TForm1>();
-    Form1 = m_form.get();
+    m_forms.create(testing::Forms::OnlyForm1);
+    m_form = m_forms.form1();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TestPrinting::cleanup() {
-    Form1 = nullptr;
-    m_form.reset();
+    m_form = nullptr;
+    m_forms.destroy();
 }
 
 void TestPrinting::cleanupTestCase() {}
@@ -98,7 +98,7 @@ QString TestPrinting::printViaMenu(int copies, int* offeredCopies) {
             spin->setValue(copies);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    m_form->findChild<QAction*>(QStringLiteral("print1"))->trigger();
+    action("print1")->trigger();
     const int job = lastJobId();
     return job > before ? pdfOfJob(job) : QString();
 }
@@ -115,7 +115,7 @@ void TestPrinting::pageSetup(const QString& printer, QPageSize::PageSizeId paper
         d->landscapeButton()->setChecked(landscape);
         d->accept();
     });
-    m_form->findChild<QAction*>(QStringLiteral("N1"))->trigger();
+    action("N1")->trigger();
 }
 
 QString TestPrinting::errorOf(const char* action) {
@@ -130,7 +130,7 @@ QString TestPrinting::errorOf(const char* action) {
             QMetaObject::invokeMethod(w, "reject");
         }
     });
-    m_form->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    testing::child<QAction>(m_form, QString::fromLatin1(action))->trigger();
     if (otherDialog)
         return QStringLiteral("<a dialog opened>");
     return text;
@@ -275,7 +275,7 @@ void TestPrinting::hiddenElementsLeaveNoTrace() {
 }
 
 void TestPrinting::backgroundShowsInTheCorners() {
-    m_form->findChild<QAction*>(QStringLiteral("BackImageMenu"))->trigger();
+    action("BackImageMenu")->trigger();
     const QString pdf = printViaMenu();
     QVERIFY(!pdf.isEmpty());
     constexpr int dpi = 96;
@@ -358,7 +358,7 @@ void TestPrinting::paperChosenUnderPropertiesIsPrinted() {
                     papers->setCurrentIndex(i);
             properties->accept();
         });
-        d->findChild<QPushButton*>(QStringLiteral("properties"))->click();
+        testing::child<QPushButton>(d, QStringLiteral("properties"))->click();
         d->accept();
     });
     action("print1")->trigger();
@@ -442,10 +442,10 @@ void TestPrinting::cancelPrintsNothing() {
     const int jobs = lastJobId();
     const QPageLayout layout = toolkit::PrinterState::instance().printer().pageLayout();
     testing::whenModalOf<QPrintDialog>([](QPrintDialog* d) {
-        d->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(5);
+        testing::child<QSpinBox>(d, QStringLiteral("copies"))->setValue(5);
         QMetaObject::invokeMethod(d, "reject");
     });
-    m_form->findChild<QAction*>(QStringLiteral("print1"))->trigger();
+    action("print1")->trigger();
     QCOMPARE(lastJobId(), jobs);
     QCOMPARE(toolkit::PrinterState::instance().printer().copyCount(), 1);
     QVERIFY(toolkit::PrinterState::instance().printer().pageLayout().isEquivalentTo(layout));
@@ -467,7 +467,7 @@ void TestPrinting::printingInProgressRefusesDialogs() {
     state.setPrinting(true);
     testing::whenModal([](QWidget* w) {
         if (auto* d = qobject_cast<QPrintDialog*>(w))
-            d->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(4);
+            testing::child<QSpinBox>(d, QStringLiteral("copies"))->setValue(4);
         if (auto* d = qobject_cast<toolkit::PrinterSetupDialog*>(w))
             d->landscapeButton()->setChecked(true);
         QMetaObject::invokeMethod(w, "accept");
@@ -523,7 +523,7 @@ void TestPrinting::vanishedPrinterPrintsNothing() {
         text = box->text();
         box->accept();
     });
-    m_form->findChild<QAction*>(QStringLiteral("print1"))->trigger();
+    action("print1")->trigger();
     run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); // whatever happened
     QCOMPARE(text, QStringLiteral("Printer selected is not valid."));
     QCOMPARE(lastJobId(), jobs);
@@ -542,12 +542,7 @@ void TestPrinting::noPrinterOpensNoDialog() {
     QVERIFY(!toolkit::PrinterState::instance().hasPrinter());
 }
 
-int main(int argc, char** argv) {
-    toolkit::Application app(argc, argv);
-    app::prepareApplication(app);
-    QImageReader::setAllocationLimit(1024); // whole pages at 600 dpi
-    TestPrinting test;
-    return QTest::qExec(&test, argc, argv);
-}
+// Whole pages at 600 dpi are imaged in one piece.
+MORVANE_TEST_MAIN(TestPrinting, QImageReader::setAllocationLimit(1024))
 
 #include "tst_printing.moc"

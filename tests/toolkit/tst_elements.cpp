@@ -284,5 +284,8 @@ void TestElements::memoSetUp() {
     QCOMPARE(memo.palette().color(QPalette::Highlight), memo.palette().color(QPalette::Base));
 }
 
+// The elements are tried on their own, below the program's start-up, so a
+// plain application object serves (MORVANE_TEST_MAIN would bring the whole
+// program in); the font stand-ins are installed by initTestCase().
 QTEST_MAIN(TestElements)
 #include "tst_elements.moc"
