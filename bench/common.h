@@ -4,14 +4,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
-
 #include <cstdio>
 
 namespace bench {
 
 // Peak resident memory of this process so far, in MiB (VmHWM).
-inline double peakMemoryMiB()
-{
+inline double peakMemoryMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QString>
-
 #include <exception>
 #include <utility>
 
@@ -40,8 +39,7 @@ private:
 
 // Runs a handler under the application's default error report: an exception
 // that escapes it is shown and the program goes on.
-template <typename F> void runGuarded(F&& handler)
-{
+template <typename F> void runGuarded(F&& handler) {
     try {
         std::forward<F>(handler)();
     } catch (...) {
@@ -51,8 +49,7 @@ template <typename F> void runGuarded(F&& handler)
 }
 
 // Wraps a handler for connect(): `connect(a, &QAction::triggered, guarded([this] { ... }))`.
-template <typename F> auto guarded(F handler)
-{
+template <typename F> auto guarded(F handler) {
     return [handler = std::move(handler)](auto&&...) { runGuarded(handler); };
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
-
-#include <QMenu>
 
 namespace toolkit {
 

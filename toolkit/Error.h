@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 namespace toolkit {
@@ -10,7 +9,9 @@ namespace toolkit {
 // and reported by the application's default error report (see Application).
 class Error : public std::exception {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Error(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8()) {}
 
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -25,7 +26,8 @@ private:
 // A silent abort: unwinds the handler without any message.
 class Abort : public Error {
 public:
-    Abort() : Error(QStringLiteral("Operation aborted")) {}
+    Abort()
+        : Error(QStringLiteral("Operation aborted")) {}
     const char* className() const noexcept override { return "Abort"; }
 };
 

@@ -2,10 +2,9 @@
 
 #include "toolkit/FontRecord.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-
-#include <QMenu>
 
 namespace toolkit {
 
