@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <memory>
 #include <typeinfo>
 
@@ -58,8 +60,14 @@ void destroyWindows() {
 void prepareApplication(toolkit::Application& app) {
     toolkit::installFontStandIns();
     QIcon icon;
-    for (int size : {16, 22, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/morvane/icons/morvane-%1.png").arg(size), QSize(size, size));
+    // Read as PNG outright: a reader left to find the format itself asks every
+    // installed image plugin first, which loads them all (and Qt's SVG library)
+    // at every start.
+    for (int size : {16, 22, 32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/morvane/icons/morvane-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     app.setWindowIcon(icon);
     // Ties the windows to the installed launcher (Wayland's app id).
     app.setDesktopFileName(QStringLiteral("example.morvane.Morvane"));

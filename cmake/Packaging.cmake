@@ -20,9 +20,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-# Library dependencies come from what the program links; the fonts its
-# stand-in faces need are added by hand.
+# Library dependencies come from what the program links; libcups (loaded when
+# paper sources are first read) and the fonts its stand-in faces need are
+# added by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-noto-cjk, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2, fonts-arphic-uming, fonts-noto-cjk, fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

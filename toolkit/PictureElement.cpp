@@ -13,7 +13,16 @@ PictureElement::PictureElement(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+const picture::Picture& PictureElement::picture() const {
+    if (m_pending) {
+        m_pending = false;
+        m_picture = picture::loadPictureFile(m_resource);
+    }
+    return m_picture;
+}
+
 void PictureElement::setPicture(const picture::Picture& picture) {
+    m_pending = false;
     m_picture = picture;
     applyAutoSize();
     update();
@@ -30,17 +39,21 @@ void PictureElement::setAutoSize(bool autoSize) {
 }
 
 void PictureElement::setPictureResource(const QString& path) {
+    // A hidden background need not be decoded before the window shows.
     m_resource = path;
-    setPicture(picture::loadPictureFile(path));
+    m_picture = {};
+    m_pending = true;
+    applyAutoSize();
+    update();
 }
 
 void PictureElement::applyAutoSize() {
-    if (m_autoSize && !m_picture.isEmpty())
+    if (m_autoSize && !picture().isEmpty())
         resize(m_picture.size());
 }
 
 void PictureElement::paintEvent(QPaintEvent*) {
-    if (m_picture.isEmpty())
+    if (picture().isEmpty())
         return;
     QPainter painter(this);
     const bool fill = m_stretch && m_picture.kind() != picture::Picture::Kind::Icon;

@@ -16,7 +16,7 @@ class PictureElement : public GraphicElement {
 public:
     explicit PictureElement(QWidget* parent = nullptr);
 
-    const picture::Picture& picture() const { return m_picture; }
+    const picture::Picture& picture() const;
     void setPicture(const picture::Picture& picture);
 
     bool stretch() const { return m_stretch; }
@@ -24,7 +24,9 @@ public:
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
 
-    // Loads a built-in picture (a resource path such as ":/morvane/background.jpg").
+    // Shows a built-in picture (a resource path such as ":/morvane/background.jpg").
+    // It is decoded when first needed: to size an auto-size element, to draw
+    // it, or when picture() is asked for.
     QString pictureResource() const { return m_resource; }
     void setPictureResource(const QString& path);
 
@@ -34,7 +36,9 @@ protected:
 private:
     void applyAutoSize();
 
-    picture::Picture m_picture;
+    // The built-in picture is decoded on first use; until then m_pending is set.
+    mutable picture::Picture m_picture;
+    mutable bool m_pending = false;
     bool m_stretch = false;
     bool m_autoSize = false;
     QString m_resource;

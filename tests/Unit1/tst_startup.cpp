@@ -29,12 +29,49 @@ public:
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void startMapsNoLibraryTheWindowDoesNotNeed_data();
+    void startMapsNoLibraryTheWindowDoesNotNeed();
     void failureWhileCreatingWindowsExitsWithOne_data();
     void failureWhileCreatingWindowsExitsWithOne();
     void closingTheMainWindowEndsWithZero_data();
     void closingTheMainWindowEndsWithZero();
     void closingOtherWindowsOnlyHidesThem();
+
+private:
+    QByteArray m_mapsAtStart;
 };
+
+void TestStartup::initTestCase() {
+    // The first start in this process, before any other test has loaded
+    // anything: the libraries mapped once the main window shows.
+    QTimer::singleShot(200, [this] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (maps.open(QIODevice::ReadOnly))
+            m_mapsAtStart = maps.readAll();
+        Form1->close();
+    });
+    QCOMPARE(app::run(*toolkit::Application::instance()), 0);
+    QVERIFY(m_mapsAtStart.contains("libQt6Widgets.so"));
+}
+
+void TestStartup::startMapsNoLibraryTheWindowDoesNotNeed_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("printing system") << QByteArray("/libcups.so");
+    QTest::newRow("Qt network") << QByteArray("/libQt6Network.so");
+    QTest::newRow("image format plugins") << QByteArray("/imageformats/");
+    QTest::newRow("Qt SVG") << QByteArray("/libQt6Svg.so");
+    QTest::newRow("browser engine") << QByteArray("/libQt6WebEngine");
+}
+
+void TestStartup::startMapsNoLibraryTheWindowDoesNotNeed() {
+    QFETCH(QByteArray, path);
+    const qsizetype at = m_mapsAtStart.indexOf(path);
+    QVERIFY2(at < 0, m_mapsAtStart
+                         .mid(m_mapsAtStart.lastIndexOf('\n', at) + 1,
+                              m_mapsAtStart.indexOf('\n', at) - m_mapsAtStart.lastIndexOf('\n', at))
+                         .constData());
+}
 
 void TestStartup::failureWhileCreatingWindowsExitsWithOne_data() {
     QTest::addColumn<int>("stage");
