@@ -167,7 +167,7 @@ void TestBackImage::fileTypesListTheirFilesInAnyCase() {
                 return names;
             };
             // The folder is read in the background.
-            QTest::qWaitFor([&] { return rows() == listed; }, 5000);
+            (void)QTest::qWaitFor([&] { return rows() == listed; }, 5000);
             shown = rows();
         }
         dialog->reject();
