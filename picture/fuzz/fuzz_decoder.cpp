@@ -5,14 +5,60 @@
 #include "picture/JpegDecoder.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#if defined(FUZZ_jpeg)
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#endif
+
+#if defined(FUZZ_jpeg)
+namespace {
+
+struct HeaderError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// True when the frame header claims more than a large photograph's pixels.
+// Such frames decode (as far as their data goes) in seconds under the
+// sanitizers, and the claimed-size paths are tested on their own; the fuzzer
+// spends its time better elsewhere.
+bool claimsHugeFrame(const uint8_t* data, size_t size) {
+    constexpr unsigned long long kMaxPixels = 64ULL * 1024 * 1024;
+    jpeg_decompress_struct cinfo{};
+    HeaderError err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) {
+        std::longjmp(reinterpret_cast<HeaderError*>(c->err)->jump, 1);
+    };
+    err.pub.output_message = [](j_common_ptr) {};
+    bool huge = false;
+    if (setjmp(err.jump) == 0) {
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK)
+            huge = 1ULL * cinfo.image_width * cinfo.image_height > kMaxPixels;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return huge;
+}
+
+} // namespace
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication* app = new QGuiApplication(*argc, *argv);
     (void)app;
+    // Bitmaps that really hold tens of megapixels load, as they should, but
+    // each takes seconds under the sanitizers; the fuzzer learns nothing more
+    // from them than from one of a few megapixels.
+    QImageReader::setAllocationLimit(32);
     return 0;
 }
 
@@ -20,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
 #if defined(FUZZ_jpeg)
+        if (claimsHugeFrame(data, size))
+            return 0;
         // A small cover side makes every picture but the tiniest take the
         // scaled-down decode and the resize after it, as large photographs do.
         const picture::Picture p =

@@ -1,6 +1,9 @@
 #include "common/DecodeProbe.h"
 #include "common/FileWriters.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -18,6 +21,8 @@ private slots:
     void initTestCase();
     void claimedSizes_data();
     void claimedSizes();
+    void regressionInputs_data();
+    void regressionInputs();
 
 private:
     QTemporaryDir m_dir;
@@ -333,6 +338,45 @@ void TestHostileHeaders::claimedSizes() {
     const probe::DecodeResult r = probe::probeDecode(QCoreApplication::applicationFilePath(), path);
     QVERIFY2(r.ran, "the loading child crashed or hung");
     QCOMPARE(r.message, expected);
+    QVERIFY2(r.peakGrowthMiB < kMaxGrowthMiB,
+             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(r.peakGrowthMiB)));
+    QVERIFY2(r.milliseconds < kMaxMilliseconds,
+             qPrintable(QStringLiteral("took %1 ms").arg(r.milliseconds)));
+}
+
+// Inputs that once crashed, stalled or exhausted a decoder, kept beside the
+// fuzz targets: each loads or gives its message, and one that fails does so
+// quickly and within bounded memory.
+void TestHostileHeaders::regressionInputs_data() {
+    QTest::addColumn<QString>("path");
+    const QDir root(QStringLiteral(MORVANE_SOURCE_DIR "/picture/fuzz/regressions"));
+    for (const QString& kind :
+         {QStringLiteral("bmp"), QStringLiteral("ico"), QStringLiteral("jpeg")}) {
+        const QDir dir(root.filePath(kind));
+        const QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& name : files) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            // The loader chooses the decoder by extension; the folder names it.
+            const QString ext = kind == QLatin1String("jpeg") ? QStringLiteral("jpg") : kind;
+            QTest::newRow(qPrintable(kind + QLatin1Char('/') + name))
+                << dir.filePath(name) + QLatin1Char('|') + ext;
+        }
+    }
+}
+
+void TestHostileHeaders::regressionInputs() {
+    QFETCH(QString, path);
+    const QString source = path.section(QLatin1Char('|'), 0, 0);
+    const QString copy = m_dir.filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') +
+                                        path.section(QLatin1Char('|'), 1));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(source, copy));
+
+    const probe::DecodeResult r = probe::probeDecode(QCoreApplication::applicationFilePath(), copy);
+    QVERIFY2(r.ran, "the loading child crashed or hung");
+    if (r.message.isEmpty() || r.message.startsWith(QLatin1String("deferred: ")))
+        return; // it loads: a picture that is shown may take what it needs
     QVERIFY2(r.peakGrowthMiB < kMaxGrowthMiB,
              qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(r.peakGrowthMiB)));
     QVERIFY2(r.milliseconds < kMaxMilliseconds,
