@@ -1,6 +1,7 @@
 #include "Unit1/Unit1.h"
 #include "common/FindChild.h"
 #include "common/Forms.h"
+#include "common/InkedLines.h"
 #include "common/ModalDriver.h"
 #include "common/TestMain.h"
 #include "toolkit/FontDialog.h"
@@ -515,25 +516,6 @@ void TestForm1Commands::fontDialogWritesBackTheFace() {
         QCOMPARE(widget->font().weight(), before.weight());
 }
 
-// The text lines a column shows in the window's image: runs of rows with ink
-// inside the column's rectangle (in logical pixels; the image may be scaled).
-static int inkedLines(const QImage& image, const QRect& logical) {
-    const qreal ratio = image.devicePixelRatio();
-    const QRect column(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
-                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
-    int lines = 0;
-    bool inLine = false;
-    for (int y = column.top(); y <= column.bottom(); ++y) {
-        bool ink = false;
-        for (int x = column.left(); x <= column.right() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 160;
-        if (ink && !inLine)
-            ++lines;
-        inLine = ink;
-    }
-    return lines;
-}
-
 void TestForm1Commands::memoFontKeepsRectangle() {
     auto* memo = get<toolkit::Memo>(QStringLiteral("LeftWords"));
     const QRect geometry = memo->geometry();
@@ -557,7 +539,7 @@ void TestForm1Commands::memoFontKeepsRectangle() {
     QVERIFY(memo->cursorRect().height() >= 40);
     const QRect column(memo->mapTo(m_form, QPoint(0, 0)), memo->size());
     const QImage image = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int shown = inkedLines(image, column);
+    const int shown = testing::inkedLines(image, column);
     QVERIFY2(shown >= 1 && shown <= 6, qPrintable(QString::number(shown)));
 }
 

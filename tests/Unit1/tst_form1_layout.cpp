@@ -1,6 +1,7 @@
 #include "Unit1/Unit1.h"
 #include "common/FindChild.h"
 #include "common/Forms.h"
+#include "common/InkedLines.h"
 #include "common/TestMain.h"
 #include "toolkit/Memo.h"
 #include "toolkit/PictureElement.h"
@@ -257,25 +258,6 @@ void TestForm1Layout::tabMovesBetweenColumns() {
     QVERIFY(right->toPlainText().endsWith(QStringLiteral("\nabc")));
 }
 
-// The text lines a column shows in the window's image: runs of rows with ink
-// inside the column's rectangle (in logical pixels; the image may be scaled).
-static int inkedLines(const QImage& image, const QRect& logical) {
-    const qreal ratio = image.devicePixelRatio();
-    const QRect column(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
-                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
-    int lines = 0;
-    bool inLine = false;
-    for (int y = column.top(); y <= column.bottom(); ++y) {
-        bool ink = false;
-        for (int x = column.left(); x <= column.right() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 160;
-        if (ink && !inLine)
-            ++lines;
-        inLine = ink;
-    }
-    return lines;
-}
-
 void TestForm1Layout::columnsShowTwelvePixelLines_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("lines");
@@ -296,14 +278,14 @@ void TestForm1Layout::columnsShowTwelvePixelLines() {
     memo->setTextCursor(cursor);
     memo->ensureCursorVisible();
     const QRect column(memo->mapTo(m_form, QPoint(0, 0)), memo->size());
-    QCOMPARE(inkedLines(client(), column), lines);
+    QCOMPARE(testing::inkedLines(client(), column), lines);
     QCOMPARE(QFontMetrics(memo->font()).lineSpacing(), 12);
 }
 
 void TestForm1Layout::bottomTextIsOneTwelvePixelLine() {
     auto* bottom = element<toolkit::TextLabel>("ButtomWords");
     QVERIFY2(qAbs(bottom->height() - 12) <= 1, qPrintable(QString::number(bottom->height())));
-    QCOMPARE(inkedLines(client(), bottom->geometry().translated(23, 33)), 1);
+    QCOMPARE(testing::inkedLines(client(), bottom->geometry().translated(23, 33)), 1);
 }
 
 void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif_data() {

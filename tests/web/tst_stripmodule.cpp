@@ -5,7 +5,7 @@
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "common/Forms.h"
-#include "common/LoopbackServer.h"
+#include "common/StandInSites.h"
 #include "common/TestMain.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/Sites.h"
@@ -65,34 +65,20 @@ private:
     void setOnline(bool online);
     bool tick(const QString& expectedPath);
 
-    LoopbackServer m_server;
-    quint16 m_closedPort = 0;
+    testing::StandInSites m_sites;
     testing::Forms m_forms;
 };
 
 void TestStripModule::initTestCase() {
-    QVERIFY(m_server.isListening());
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    m_closedPort = closed.serverPort();
-    closed.close();
+    QVERIFY(m_sites.isReady());
 }
 
 void TestStripModule::setOnline(bool online) {
-    const QString probe = online ? m_server.base() + QStringLiteral("/")
-                                 : QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort);
-    toolkit::Sites::setForTesting({QUrl(probe), QUrl(m_server.base()),
-                                   QUrl(m_server.base() + QStringLiteral("/dir")),
-                                   QStringLiteral("morvane@morvane.example")});
+    m_sites.setOnline(online);
 }
 
 void TestStripModule::start(bool online) {
-    setOnline(online);
-    m_server.clearRequests();
-    AdPageNumber = 0;
-    m_forms.create();
-    m_forms.form1()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
+    QVERIFY(m_sites.start(m_forms, online));
 }
 
 void TestStripModule::cleanup() {
@@ -101,12 +87,12 @@ void TestStripModule::cleanup() {
 
 // One page rotation; whether it asked the server for `expectedPath`.
 bool TestStripModule::tick(const QString& expectedPath) {
-    const qsizetype before = m_server.requests().size();
+    const qsizetype before = m_sites.server().requests().size();
     m_forms.form1()->Timer1Timer();
     return QTest::qWaitFor(
         [&] {
-            return m_server.requests().size() > before &&
-                   m_server.requests().last() == expectedPath;
+            return m_sites.server().requests().size() > before &&
+                   m_sites.server().requests().last() == expectedPath;
         },
         10000);
 }
@@ -183,7 +169,7 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form2->WebBrowser1);
     QCOMPARE(AdPageNumber, 0);
-    QCOMPARE(m_server.requests(), QStringList());
+    QCOMPARE(m_sites.server().requests(), QStringList());
     QCOMPARE(mappedEngineLibraries(), QStringList());
     // The main window goes on: docking still follows it.
     Form1->move(Form1->x() + 40, Form1->y());

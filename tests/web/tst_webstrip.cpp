@@ -2,7 +2,7 @@
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "common/Forms.h"
-#include "common/LoopbackServer.h"
+#include "common/StandInSites.h"
 #include "common/TestMain.h"
 #include "common/UrlCatcher.h"
 #include "toolkit/web/BrowserModule.h"
@@ -39,34 +39,20 @@ private:
     void setOnline(bool online);
     QStringList ticks(int count);
 
-    LoopbackServer m_server;
-    quint16 m_closedPort = 0;
+    testing::StandInSites m_sites;
     testing::Forms m_forms;
 };
 
 void TestWebStrip::initTestCase() {
-    QVERIFY(m_server.isListening());
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    m_closedPort = closed.serverPort();
-    closed.close(); // nothing listens there any more
+    QVERIFY(m_sites.isReady());
 }
 
 void TestWebStrip::setOnline(bool online) {
-    const QString probe = online ? m_server.base() + QStringLiteral("/")
-                                 : QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort);
-    toolkit::Sites::setForTesting({QUrl(probe), QUrl(m_server.base()),
-                                   QUrl(m_server.base() + QStringLiteral("/dir")),
-                                   QStringLiteral("morvane@morvane.example")});
+    m_sites.setOnline(online);
 }
 
 void TestWebStrip::start(bool online) {
-    setOnline(online);
-    m_server.clearRequests();
-    AdPageNumber = 0;
-    m_forms.create();
-    m_forms.form1()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
+    QVERIFY(m_sites.start(m_forms, online));
 }
 
 void TestWebStrip::cleanup() {
@@ -76,10 +62,10 @@ void TestWebStrip::cleanup() {
 QStringList TestWebStrip::ticks(int count) {
     QStringList pages;
     for (int i = 0; i < count; ++i) {
-        const qsizetype before = m_server.requests().size();
+        const qsizetype before = m_sites.server().requests().size();
         m_forms.form1()->Timer1Timer();
-        if (QTest::qWaitFor([&] { return m_server.requests().size() > before; }, 10000))
-            pages << m_server.requests().last();
+        if (QTest::qWaitFor([&] { return m_sites.server().requests().size() > before; }, 10000))
+            pages << m_sites.server().requests().last();
         else
             pages << QStringLiteral("<none>");
     }
@@ -95,17 +81,18 @@ void TestWebStrip::onlineStartShowsDockedStripWithPageOne() {
     QCOMPARE(Form2->size(), QSize(448, 60));
     QCOMPARE(Form2->WebBrowser1->geometry(), QRect(-20, 0, 468, 80));
     QCOMPARE(AdPageNumber, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().value(0), QStringLiteral("/ad/1.php"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sites.server().requests().value(0), QStringLiteral("/ad/1.php"),
+                              10000);
     // The page really loads in the browser.
     QTRY_COMPARE_WITH_TIMEOUT(Form2->WebBrowser1->property("title").toString(),
                               QStringLiteral("Ad 1"), 20000);
     QCOMPARE(Form2->WebBrowser1->property("url").toUrl(),
-             QUrl(m_server.base() + QStringLiteral("/ad/1.php")));
+             QUrl(m_sites.server().base() + QStringLiteral("/ad/1.php")));
 }
 
 void TestWebStrip::ticksRotateThroughTenPages() {
     start(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
     QStringList expected;
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1})
         expected << QStringLiteral("/ad/%1.php").arg(n);
@@ -117,7 +104,7 @@ void TestWebStrip::offlineStartKeepsStripHiddenButNavigates() {
     start(false);
     QVERIFY(!Form2->isVisible());
     QTest::qWait(300);
-    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(m_sites.server().requests().isEmpty());
     // The geometry is set up all the same.
     QCOMPARE(Form2->size(), QSize(448, 60));
     setOnline(true);
@@ -127,7 +114,7 @@ void TestWebStrip::offlineStartKeepsStripHiddenButNavigates() {
 
 void TestWebStrip::failedProbeSkipsNoPage() {
     start(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
     QCOMPARE(ticks(2), (QStringList{"/ad/1.php", "/ad/2.php"}));
     setOnline(false);
     m_forms.form1()->Timer1Timer();
@@ -155,7 +142,7 @@ void TestWebStrip::timedPageOpensOnce() {
         Form1->Timer2Timer();
         opened = catcher.urls;
     }
-    QCOMPARE(opened, QList<QUrl>{QUrl(m_server.base() +
+    QCOMPARE(opened, QList<QUrl>{QUrl(m_sites.server().base() +
                                       QStringLiteral("/dir/?id=Tessoly20110313_run125"))});
     QVERIFY(!Form1->Timer2->isActive());
 }
@@ -209,8 +196,8 @@ void TestWebStrip::probeIsBoundedAgainstSilentHost() {
     QVERIFY2(elapsed < 9000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     // And a port where nothing listens answers without waiting.
     clock.restart();
-    QVERIFY(
-        !toolkit::probeConnection(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort))));
+    QVERIFY(!toolkit::probeConnection(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_sites.closedPort()))));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
