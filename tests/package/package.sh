@@ -16,9 +16,10 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
   "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-# Libraries come from what the program links, the fonts are named by hand.
+# Libraries come from what the program links; libcups, loaded when printing
+# first needs it, and the fonts are named by hand.
 for pkg in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 \
-           libqt6printsupport6 libqt6network6 libqt6webenginewidgets6 \
+           libqt6printsupport6 libqt6webenginewidgets6 libcups2 \
            fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
   tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -Fxq "$pkg" || fail "the package does not depend on $pkg"
 done
@@ -29,6 +30,9 @@ file "$out/tree/usr/bin/morvane" | grep -q ', stripped' || fail "/usr/bin/morvan
 module=$out/tree/usr/lib/morvane/modules/libmorvane_webengine.so
 [ -f "$module" ] || fail "the package has no browser module in /usr/lib/morvane/modules"
 ! readelf -d "$out/tree/usr/bin/morvane" | grep -q 'libQt6WebEngine' || fail "/usr/bin/morvane links Qt WebEngine"
+# Nor does a start link the network library or CUPS.
+! readelf -d "$out/tree/usr/bin/morvane" | grep -Eq 'libQt6Network|libcups' ||
+  fail "/usr/bin/morvane links Qt Network or CUPS"
 readelf -d "$module" | grep -q 'libQt6WebEngineWidgets' || fail "the browser module does not link Qt WebEngine"
 ! readelf -d "$module" | grep -Eq 'RPATH|RUNPATH' || fail "the browser module carries a run-time search path"
 
