@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ByteWriters.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
@@ -51,11 +53,7 @@ public:
         return h + m_records;
     }
 
-    static void put(QByteArray& b, quint32 v) {
-        char bytes[4];
-        qToLittleEndian(v, bytes);
-        b.append(bytes, 4);
-    }
+    static void put(QByteArray& b, quint32 v) { testing::putLE(b, v); }
 
 private:
     int m_width, m_height;
@@ -103,16 +101,8 @@ public:
         return out + m_records;
     }
 
-    static void put16(QByteArray& b, quint16 v) {
-        char bytes[2];
-        qToLittleEndian(v, bytes);
-        b.append(bytes, 2);
-    }
-    static void put32(QByteArray& b, quint32 v) {
-        char bytes[4];
-        qToLittleEndian(v, bytes);
-        b.append(bytes, 4);
-    }
+    static void put16(QByteArray& b, quint16 v) { testing::putLE(b, v); }
+    static void put32(QByteArray& b, quint32 v) { testing::putLE(b, v); }
 
 private:
     QByteArray m_records;

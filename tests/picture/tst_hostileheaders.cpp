@@ -1,3 +1,4 @@
+#include "common/ByteWriters.h"
 #include "common/DecodeProbe.h"
 #include "common/FileWriters.h"
 
@@ -46,27 +47,19 @@ QString deferred(const QString& message) {
 }
 
 void put16(QByteArray& b, quint16 v) {
-    char d[2];
-    qToLittleEndian(v, d);
-    b.append(d, 2);
+    testing::putLE(b, v);
 }
 
 void put32(QByteArray& b, quint32 v) {
-    char d[4];
-    qToLittleEndian(v, d);
-    b.append(d, 4);
+    testing::putLE(b, v);
 }
 
 void put16be(QByteArray& b, quint16 v) {
-    char d[2];
-    qToBigEndian(v, d);
-    b.append(d, 2);
+    testing::putBE(b, v);
 }
 
 void put32be(QByteArray& b, quint32 v) {
-    char d[4];
-    qToBigEndian(v, d);
-    b.append(d, 4);
+    testing::putBE(b, v);
 }
 
 struct Claim {
