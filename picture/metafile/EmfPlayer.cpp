@@ -182,7 +182,9 @@ QRegion manyRects(const RecordReader& r, qsizetype at, quint32 count) {
 }
 
 // The region at `at` (RGNDATA), as an outline or, with a frame `width` by
-// `height` given, the frame inside its edge.
+// `height` given, the frame inside its edge. Frames are always worked out
+// on the region: stroking the outline and intersecting it with itself took
+// seconds for a few hundred rectangles and a wide frame.
 QPainterPath regionPath(const RecordReader& r, qsizetype at, quint32 size,
                         std::optional<QSize> frame = std::nullopt) {
     QPainterPath path;
@@ -191,7 +193,7 @@ QPainterPath regionPath(const RecordReader& r, qsizetype at, quint32 size,
     const quint32 count = r.u32(at + 8);
     if (count > kMaxPoints || !r.has(at + 32, qsizetype(count) * 16))
         return path;
-    if (count > kMaxOutlinedRects) {
+    if (count > kMaxOutlinedRects || frame) {
         QRegion region = manyRects(r, at + 32, count);
         if (frame) { // less the region shrunk by the frame's width and height
             const int w = frame->width(), h = frame->height();
@@ -203,14 +205,7 @@ QPainterPath regionPath(const RecordReader& r, qsizetype at, quint32 size,
     }
     for (quint32 i = 0; i < count; ++i)
         path.addRect(rectL(r, at + 32 + i * 16).normalized());
-    path = path.simplified();
-    if (frame) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * std::max(frame->width(), frame->height()));
-        stroker.setJoinStyle(Qt::MiterJoin);
-        path = stroker.createStroke(path).intersected(path);
-    }
-    return path;
+    return path.simplified();
 }
 
 QString emfText(const RecordReader& r, qsizetype textAt, bool wide, int charset,

@@ -33,6 +33,8 @@ private slots:
     void cjkFacesShowWithStandIns_data();
     void cjkFacesShowWithStandIns();
     void savedStateComesBack();
+    void regionsFilledAndFramed_data();
+    void regionsFilledAndFramed();
     void corpus_data();
     void corpus();
     void textOfDegenerateSizePlaysSafely_data();
@@ -574,6 +576,45 @@ void TestMetafile::textOfDegenerateSizePlaysSafely() {
 // Files that once crashed or hung the player (crafted, or found by fuzzing)
 // and the corpus's regression files: each loads or is refused with the
 // format's message, and plays at every size from a preview to a print.
+void TestMetafile::regionsFilledAndFramed_data() {
+    // An L of two rectangles on a 100 x 100 frame drawn at 450 px: the
+    // bar (10,10)-(90,40) and the leg (10,40)-(40,90). Framed 5 units wide
+    // and high, the band inside the L's edge is black and its inside white.
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<int>("repeats"); // extra copies of the bar
+    for (const bool framed : {false, true})
+        for (const int repeats : {0, 300}) // few rectangles, and over 256
+            QTest::addRow("%s, %d rectangles", framed ? "framed" : "filled", 2 + repeats)
+                << framed << repeats;
+}
+
+void TestMetafile::regionsFilledAndFramed() {
+    QFETCH(bool, framed);
+    QFETCH(int, repeats);
+    QList<qint32> rects{10, 40, 40, 90};
+    for (int i = 0; i <= repeats; ++i)
+        rects << QList<qint32>{10, 10, 90, 40};
+    const qint32 count = qint32(rects.size() / 4);
+    QList<qint32> fields{10, 10, 90, 90, 32 + count * 16, qint32(0x80000004)}; // black brush
+    if (framed)
+        fields << 5 << 5;
+    fields << 32 << 1 << count << count * 16 << 10 << 10 << 90 << 90 << rects;
+    const QImage image =
+        render(Metafile::load(EmfBuilder(100, 100).record(framed ? 72 : 71, fields).build(),
+                              Metafile::Format::Emf));
+    const auto at = [](double x, double y) { return QPointF(x, y).toPoint() * 9 / 2; };
+    // Inside the frame's band: along the bar's top, the leg's left and
+    // right, and the bar's bottom beside the leg.
+    for (const QPoint p : {at(50, 12), at(12, 60), at(37, 60), at(60, 38)})
+        QVERIFY2(dark(image, p), qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+    // Inside the L, away from its edge: black when filled, white when framed.
+    for (const QPoint p : {at(60, 25), at(25, 65)})
+        QCOMPARE(dark(image, p), !framed);
+    // Outside the L.
+    for (const QPoint p : {at(60, 60), at(5, 5), at(95, 25)})
+        QVERIFY(!dark(image, p));
+}
+
 void TestMetafile::regressionFilesPlay_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("side");
