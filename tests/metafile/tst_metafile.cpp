@@ -599,9 +599,8 @@ void TestMetafile::regionsFilledAndFramed() {
     if (framed)
         fields << 5 << 5;
     fields << 32 << 1 << count << count * 16 << 10 << 10 << 90 << 90 << rects;
-    const QImage image =
-        render(Metafile::load(EmfBuilder(100, 100).record(framed ? 72 : 71, fields).build(),
-                              Metafile::Format::Emf));
+    const QImage image = render(Metafile::load(
+        EmfBuilder(100, 100).record(framed ? 72 : 71, fields).build(), Metafile::Format::Emf));
     const auto at = [](double x, double y) { return QPointF(x, y).toPoint() * 9 / 2; };
     // Inside the frame's band: along the bar's top, the leg's left and
     // right, and the bar's bottom beside the leg.
