@@ -7,6 +7,7 @@
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
 #include "toolkit/Application.h"
+#include "toolkit/FontConfigAhead.h"
 #include "toolkit/FontStandIns.h"
 #include "toolkit/web/Sites.h"
 
@@ -27,8 +28,11 @@ int main(int argc, char** argv) {
         last = now;
     };
 
+    toolkit::FontConfigAhead fontConfig;
     toolkit::Application app(argc, argv);
     step("application object (platform, display)");
+    fontConfig.wait();
+    step("fontconfig set-up still running after it");
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const QUrl nobody(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
     QFont cjk = toolkit::standInFont(QStringLiteral("宋体"));
     cjk.setPixelSize(24);
     QFontMetrics(cjk).horizontalAdvance(QStringLiteral("光盘标签"));
-    step("first CJK face (Noto Serif CJK, shaping)");
+    step("first CJK face (AR PL UMing, shaping)");
     Form1 = new TForm1;
     step("Form1 (form, elements, built-in pictures)");
     Form2 = new TForm2;
@@ -56,6 +60,10 @@ int main(int argc, char** argv) {
         app.processEvents(QEventLoop::AllEvents, 5);
     step("until the window is exposed");
     std::printf("%-44s %7.1f ms\n", "total", double(clock.nsecsElapsed()) / 1e6);
+    // What of Form1 was first-time work (fonts, styles): a second one.
+    last = clock.nsecsElapsed();
+    delete new TForm1;
+    step("(after: another Form1, made and deleted)");
     std::fflush(stdout);
     delete Form3;
     delete Form2;
