@@ -14,8 +14,8 @@ e2e=$here/../../tests/e2e
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat /etc/hosts > "$work/offline-hosts"
-cp "$work/offline-hosts" "$work/online-hosts"
-echo "127.0.0.1 www.bing.com www.morvane.example sites.morvane.example" >> "$work/online-hosts"
+source "$e2e/stand-in-sites.sh"
+write_stand_in_hosts "$work/online-hosts"
 
 echo "load before: $(uptime)"
 QTWEBENGINE_DISABLE_SANDBOX=1 unshare -n -m -- bash -c '

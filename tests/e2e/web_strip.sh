@@ -11,18 +11,18 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat /etc/hosts > "$work/hosts"
-echo "127.0.0.1 www.bing.com www.morvane.example sites.morvane.example" >> "$work/hosts"
+source "$here/stand-in-sites.sh"
+write_stand_in_hosts "$work/hosts"
 
 exec unshare -m -- bash -c '
   set -euo pipefail
   work=$1; bin=$2; here=$3
-  mount --bind "$work/hosts" /etc/hosts
-  python3 "$here/promo_server.py" "$work/requests.log" & server=$!
+  source "$here/stand-in-sites.sh"
+  start_stand_in_sites "$work/hosts" "$work/requests.log"
+  server=$STAND_IN_PID
   source "$here/xvfb-session.sh"
   start_xvfb
   trap "kill $server 2>/dev/null; kill \$XVFB_PID 2>/dev/null" EXIT
-  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
   "$bin" & pid=$!
   main=$(wait_window "Morvane Ver1.0") || { echo "FAIL: no main window"; exit 1; }
   strip=$(wait_window "Form2") || { echo "FAIL: the strip did not show"; kill $pid; exit 1; }

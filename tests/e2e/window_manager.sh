@@ -15,14 +15,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v "$wm" >/dev/null || { echo "SKIP: $wm is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat /etc/hosts > "$work/hosts"
-echo "127.0.0.1 www.bing.com www.morvane.example sites.morvane.example" >> "$work/hosts"
+source "$here/stand-in-sites.sh"
+write_stand_in_hosts "$work/hosts"
 
 exec unshare -m -- bash -c '
   set -euo pipefail
   work=$1; bin=$2; here=$3; wm=$4
-  mount --bind "$work/hosts" /etc/hosts
-  python3 "$here/promo_server.py" "$work/requests.log" & server=$!
+  source "$here/stand-in-sites.sh"
+  start_stand_in_sites "$work/hosts" "$work/requests.log"
+  server=$STAND_IN_PID
   source "$here/xvfb-session.sh"
   source "$here/x11-props.sh"
   start_xvfb
@@ -32,7 +33,6 @@ exec unshare -m -- bash -c '
     xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
     *) start_wm "$wm" ;;
   esac
-  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
   "$bin" & pid=$!
   trap "kill $pid 2>/dev/null; kill $server 2>/dev/null; stop_session" EXIT
   fail() { echo "FAIL ($wm): $*"; exit 1; }
