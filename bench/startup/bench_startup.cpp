@@ -2,12 +2,15 @@
 // time from exec to the window mapped on the X display and the memory (PSS,
 // the process and every process it started) once the window is up, for
 //   bare     the bare window (bench_bare_window),
+//   text     with TEXT_EXE given, the same size of window showing the
+//            label's default text in the program's faces (bench_text_floor),
 //   offline  the program with no probe host answering,
 //   online   the program with the sites answering on 127.0.0.1,
-// run in turn (bare, offline, online, bare, ...) so that the machine's load
-// falls on all three alike; then the median of each and the ratios to bare.
+// run in turn (bare, text, offline, online, bare, ...) so that the machine's
+// load falls on all alike; then the median of each and the ratios to bare,
+// and the offline program's to the text window.
 //
-//   bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS]
+//   bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS [TEXT_EXE]]
 //
 // Run by run-startup-bench.sh: under Xvfb without a window manager, in a
 // loopback-only network namespace and a mount namespace of its own, where
@@ -173,9 +176,9 @@ bool bindHosts(const char* file) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(
-            stderr,
-            "usage: bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS]\n");
+        std::fprintf(stderr,
+                     "usage: bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS "
+                     "[TEXT_EXE]]\n");
         return 2;
     }
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 7;
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
         int failed = 0;
     };
     // The online program settles longer: its page loads in helper processes.
-    Mode modes[] = {
+    std::vector<Mode> modes{
         {"bare", argv[1], "Bare window", argv[4], std::chrono::milliseconds(1500), {}, {}, {}},
         {"offline",
          argv[2],
@@ -211,6 +214,15 @@ int main(int argc, char** argv) {
          {}},
         {"online", argv[2], "Morvane Ver1.0", argv[3], std::chrono::milliseconds(4000), {}, {}, {}},
     };
+    if (argc > 6)
+        modes.insert(modes.begin() + 1, Mode{"text",
+                                             argv[6],
+                                             "Text floor",
+                                             argv[4],
+                                             std::chrono::milliseconds(1500),
+                                             {},
+                                             {},
+                                             {}});
     for (int i = 0; i < runs; ++i) {
         for (Mode& m : modes) {
             if (!bindHosts(m.hosts))
@@ -238,6 +250,11 @@ int main(int argc, char** argv) {
         std::printf("%-7s time %7.1f ms  pss %6.1f MiB  processes %.0f  time x%.2f  pss x%.2f%s\n",
                     m.name, ms, pss, median(m.processes), ms / bareMs, pss / barePss,
                     m.failed ? "  (some runs showed no window)" : "");
+    }
+    if (modes.size() > 3) {
+        const double textMs = median(modes[1].ms), textPss = median(modes[1].pss);
+        std::printf("offline against the text window: time x%.2f  pss x%.2f\n",
+                    median(modes[2].ms) / textMs, median(modes[2].pss) / textPss);
     }
     int status = 0;
     for (const Mode& m : modes)

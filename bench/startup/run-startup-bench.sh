@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up of the program against a bare Qt window, in the same run:
+# Start-up of the program against a bare Qt window and a plain Qt window
+# showing the same text, in the same run:
 #   run-startup-bench.sh <build-dir> [runs (default 7)] [program (default <build-dir>/app/morvane)]
 # Builds nothing: build bench_startup first. Runs under a private Xvfb (no
 # window manager) in a loopback-only network namespace with a mount namespace
@@ -28,6 +29,7 @@ QTWEBENGINE_DISABLE_SANDBOX=1 unshare -n -m -- bash -c '
   trap "kill $server 2>/dev/null; kill \$XVFB_PID 2>/dev/null" EXIT
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
   "$build/bench/startup/bench_startup" "$build/bench/startup/bench_bare_window" \
-    "$program" "$work/online-hosts" "$work/offline-hosts" "$runs"
+    "$program" "$work/online-hosts" "$work/offline-hosts" "$runs" \
+    "$build/bench/startup/bench_text_floor"
 ' startup-bench "$work" "$build" "$e2e" "$runs" "$program"
 echo "load after: $(uptime)"
