@@ -63,7 +63,11 @@ void prepareApplication(toolkit::Application& app) {
     // Read as PNG outright: a reader left to find the format itself asks every
     // installed image plugin first, which loads them all (and Qt's SVG library)
     // at every start.
-    for (int size : {16, 22, 32, 48, 64, 128, 256}) {
+    // The sizes window managers draw in title bars, task bars and window
+    // switchers. The 128 and 256 pixel pictures are for launchers, which take
+    // them from the installed icon theme; decoding them and sending them to
+    // the display with every window cost 7-9 ms of each start.
+    for (int size : {16, 22, 32, 48, 64}) {
         QImageReader reader(QStringLiteral(":/morvane/icons/morvane-%1.png").arg(size), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));

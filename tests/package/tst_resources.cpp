@@ -279,9 +279,10 @@ void TestResources::iconComparison() {
 
 void TestResources::everyWindowWearsTheProgramIcon() {
     const QIcon programIcon = QApplication::windowIcon();
-    for (int size : {16, 22, 32, 48, 64, 128, 256})
-        QVERIFY2(programIcon.availableSizes().contains(QSize(size, size)),
-                 qPrintable(QString::number(size)));
+    // What window managers draw; launchers take the larger ones from the
+    // installed icon theme.
+    QCOMPARE(programIcon.availableSizes(),
+             QList<QSize>({{16, 16}, {22, 22}, {32, 32}, {48, 48}, {64, 64}}));
     const QImage reference(QStringLiteral(":/morvane/icons/morvane-32.png"));
     QList<QImage> worn;
     QTimer::singleShot(0, [&] {
