@@ -573,9 +573,6 @@ void TestMetafile::textOfDegenerateSizePlaysSafely() {
     QVERIFY(dark(image, QPoint(side / 2, side * 3 / 4)));
 }
 
-// Files that once crashed or hung the player (crafted, or found by fuzzing)
-// and the corpus's regression files: each loads or is refused with the
-// format's message, and plays at every size from a preview to a print.
 void TestMetafile::regionsFilledAndFramed_data() {
     // An L of two rectangles on a 100 x 100 frame drawn at 450 px: the
     // bar (10,10)-(90,40) and the leg (10,40)-(40,90). Framed 5 units wide
@@ -614,6 +611,9 @@ void TestMetafile::regionsFilledAndFramed() {
         QVERIFY(!dark(image, p));
 }
 
+// Files that once crashed or hung the player (crafted, or found by fuzzing)
+// and the corpus's regression files: each loads or is refused with the
+// format's message, and plays at every size from a preview to a print.
 void TestMetafile::regressionFilesPlay_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("side");
