@@ -7,14 +7,10 @@ namespace toolkit {
 
 FontConfigAhead::FontConfigAhead() {
     try {
-        m_thread = std::thread([] { FcInit(); });
+        m_thread = std::jthread([] { FcInit(); });
     } catch (const std::system_error&) {
         // No thread to spare: Qt loads the configuration when it first needs it.
     }
-}
-
-FontConfigAhead::~FontConfigAhead() {
-    wait();
 }
 
 void FontConfigAhead::wait() {

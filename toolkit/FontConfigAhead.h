@@ -11,14 +11,11 @@ namespace toolkit {
 class FontConfigAhead {
 public:
     FontConfigAhead();
-    ~FontConfigAhead();
-    FontConfigAhead(const FontConfigAhead&) = delete;
-    FontConfigAhead& operator=(const FontConfigAhead&) = delete;
 
     void wait();
 
 private:
-    std::thread m_thread;
+    std::jthread m_thread; // joined at the latest when this goes
 };
 
 } // namespace toolkit
