@@ -23,11 +23,13 @@ QTWEBENGINE_DISABLE_SANDBOX=1 unshare -n -m -- bash -c '
   set -euo pipefail
   work=$1; build=$2; e2e=$3; runs=$4; program=$5
   ip link set lo up
-  python3 "$e2e/promo_server.py" "$work/requests.log" & server=$!
+  # bench_startup binds the hosts file for each run itself.
+  source "$e2e/stand-in-sites.sh"
+  start_stand_in_server "$work/requests.log"
+  server=$STAND_IN_PID
   source "$e2e/xvfb-session.sh"
   start_xvfb
   trap "kill $server 2>/dev/null; kill \$XVFB_PID 2>/dev/null" EXIT
-  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break; sleep 0.1; done
   "$build/bench/startup/bench_startup" "$build/bench/startup/bench_bare_window" \
     "$program" "$work/online-hosts" "$work/offline-hosts" "$runs" \
     "$build/bench/startup/bench_text_floor"

@@ -8,17 +8,22 @@ write_stand_in_hosts() {
   echo "127.0.0.1 $STAND_IN_NAMES" >> "$1"
 }
 
-# Inside a mount namespace of the caller's own: puts the hosts file $1 over
-# /etc/hosts and starts the stand-in server, logging requests to $2, as
-# STAND_IN_PID; returns once it answers.
-start_stand_in_sites() {
+# Starts the stand-in server, logging requests to $1, as STAND_IN_PID;
+# returns once it answers.
+start_stand_in_server() {
   local here
   here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  mount --bind "$1" /etc/hosts
-  python3 "$here/promo_server.py" "$2" &
+  python3 "$here/promo_server.py" "$1" &
   STAND_IN_PID=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "the stand-in server did not answer" >&2
   kill "$STAND_IN_PID" 2>/dev/null
   return 1
+}
+
+# Inside a mount namespace of the caller's own: puts the hosts file $1 over
+# /etc/hosts and starts the stand-in server, logging requests to $2.
+start_stand_in_sites() {
+  mount --bind "$1" /etc/hosts
+  start_stand_in_server "$2"
 }
