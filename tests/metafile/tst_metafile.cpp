@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtTest>
 
 using picture::Metafile;
@@ -805,6 +807,16 @@ void TestMetafile::ligaturesLaidOutByTheProducerShow() {
     font.setPixelSize(em);
     font.setKerning(false);
     const QFontMetricsF metrics(font);
+    if (joined)
+        for (const QString& piece : pieces) {
+            QTextLayout layout(piece, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (piece.size() > 1 && (runs.size() != 1 || runs[0].glyphIndexes().size() != 1))
+                QSKIP(qPrintable(QStringLiteral("DejaVu Sans here has no ligature ") + piece));
+        }
     // Advances in tenths of a pixel, whole numbers as in a file.
     QString text;
     QList<qint32> dx;
