@@ -1,5 +1,6 @@
 #include "picture/metafile/PaintOutput.h"
 
+#include "picture/metafile/Ligatures.h"
 #include "picture/metafile/Records.h"
 #include "picture/metafile/TextLayout.h"
 
@@ -114,23 +115,38 @@ std::optional<double> PaintOutput::text(const Text& run, const QTransform& toDev
         m_painter.fillRect(QRectF(t->x0, t->baseline - t->ascent, t->total, t->height),
                            state.bkColor);
     m_painter.setPen(state.textColor);
-    const auto drawRun = [&](QPointF at, const QString& text) {
+    const auto drawRun = [&](QPointF at, const QString& text, const QFont& font) {
         if (how == GlyphDrawing::Glyphs) {
             m_painter.drawText(at, text);
             return;
         }
-        m_painter.fillPath(outline(t->font, text).translated(at), state.textColor);
+        m_painter.fillPath(outline(font, text).translated(at), state.textColor);
     };
     if (t->advances.isEmpty()) {
-        drawRun(QPointF(t->x0, t->baseline), run.text);
+        drawRun(QPointF(t->x0, t->baseline), run.text, t->font);
     } else {
         // Each character at the place the record gives it, shaped alone so
-        // that no ligature merges it with its neighbours.
+        // that no ligature merges it with its neighbours; but a ligature
+        // that the producer laid out, its advance on the first character
+        // and none on the others, is drawn whole. Advances are whole
+        // logical units, and hinting moves glyphs' advances by up to half
+        // a pixel: that much slack.
+        const double slack = 0.5 / t->logicalPerFontPixel + 0.5;
         double x = t->x0;
         for (qsizetype i = 0; i < run.text.size(); ++i) {
             // A surrogate pair is one character with one advance.
-            const qsizetype n = run.text[i].isHighSurrogate() && i + 1 < run.text.size() ? 2 : 1;
-            drawRun(QPointF(x, t->baseline), run.text.mid(i, n));
+            const bool pair = run.text[i].isHighSurrogate() && i + 1 < run.text.size();
+            const qsizetype n =
+                pair ? 2 : m_ligatures.span(t->font, run.text, t->advances, i, slack);
+            const QPointF at(x, t->baseline);
+            if (!pair && n > 1) {
+                const QFont shaping = Ligatures::shaping(t->font);
+                m_painter.setFont(shaping);
+                drawRun(at, run.text.mid(i, n), shaping);
+                m_painter.setFont(t->font);
+            } else {
+                drawRun(at, run.text.mid(i, n), t->font);
+            }
             for (qsizetype j = 0; j < n; ++j)
                 x += t->advances[i + j];
             i += n - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/metafile/Ligatures.h"
 #include "picture/metafile/Output.h"
 
 #include <QHash>
@@ -33,6 +34,7 @@ private:
     QTransform m_deviceToTarget;
     QRectF m_target;
     QHash<QString, QPainterPath> m_outlines;
+    Ligatures m_ligatures;
 };
 
 } // namespace picture::metafile

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
+#include <cmath>
 
 // Builds small EMF and WMF files record by record for the player's tests.
 class EmfBuilder {
@@ -48,8 +49,10 @@ public:
         put(h, quint32(0));  // description: size and offset
         put(h, quint32(0));
         put(h, quint32(0)); // palette entries
-        for (qint32 v : {960, 960, qint32(960 * mmPerPixel), qint32(960 * mmPerPixel)})
-            put(h, quint32(v)); // reference device: pixels and millimetres
+        // Reference device: pixels and millimetres (10 inches: 254 mm).
+        for (qint32 v : {960, 960, qint32(std::lround(960 * mmPerPixel)),
+                         qint32(std::lround(960 * mmPerPixel))})
+            put(h, quint32(v));
         return h + m_records;
     }
 

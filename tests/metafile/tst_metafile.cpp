@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtTest>
 
 using picture::Metafile;
@@ -45,6 +47,8 @@ private slots:
     void positionedCharactersEachShow();
     void textIsNotShapedIntoLigatures_data();
     void textIsNotShapedIntoLigatures();
+    void ligaturesLaidOutByTheProducerShow_data();
+    void ligaturesLaidOutByTheProducerShow();
     void wmfWithoutWindowIsFramedByItsDrawing_data();
     void wmfWithoutWindowIsFramedByItsDrawing();
 };
@@ -742,6 +746,151 @@ void TestMetafile::textIsNotShapedIntoLigatures() {
         }
     QVERIFY(ink > 200);
     QVERIFY2(differ < ink / 50, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
+}
+
+void TestMetafile::ligaturesLaidOutByTheProducerShow_data() {
+    // The text as the producer shaped it, a piece a glyph; each piece's
+    // advance goes to its first character, times `share`, and its other
+    // characters get none (as Inkscape writes them). `joined`: the pieces
+    // show as one glyph each; otherwise each character shows at its place.
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("joined");
+    QTest::addColumn<int>("em");
+    const struct {
+        const char* name;
+        QStringList pieces;
+        double share;
+        bool joined;
+    } rows[] = {
+        {"fi in Metafile",
+         {u"M"_qs, u"e"_qs, u"t"_qs, u"a"_qs, u"fi"_qs, u"l"_qs, u"e"_qs},
+         1,
+         true},
+        {"fl", {u"fl"_qs, u"o"_qs, u"w"_qs}, 1, true},
+        {"ffi", {u"o"_qs, u"ffi"_qs, u"c"_qs, u"e"_qs}, 1, true},
+        {"ffl", {u"w"_qs, u"a"_qs, u"ffl"_qs, u"e"_qs}, 1, true},
+        {"ff", {u"o"_qs, u"ff"_qs, u"s"_qs}, 1, true},
+        {"fi after f", {u"o"_qs, u"f"_qs, u"fi"_qs, u"c"_qs, u"e"_qs}, 1, true},
+        // The first letter's advance is not the ligature's: as placed.
+        {"fi a fifth short",
+         {u"M"_qs, u"e"_qs, u"t"_qs, u"a"_qs, u"fi"_qs, u"l"_qs, u"e"_qs},
+         0.8,
+         false},
+        {"fi a fifth long", {u"a"_qs, u"fi"_qs, u"l"_qs, u"e"_qs}, 1.2, false},
+        // The font has no such ligature: as placed.
+        {"fj", {u"a"_qs, u"fj"_qs, u"o"_qs}, 1, false},
+        {"two letters on one place", {u"Me"_qs, u"ta"_qs}, 1, false},
+    };
+    // Glyphs of 40 pixels are drawn as glyphs, of 80 as outlines.
+    for (bool emf : {true, false})
+        for (int em : {40, 80})
+            for (const auto& row : rows)
+                QTest::addRow("%s %d px %s", emf ? "EMF" : "WMF", em, row.name)
+                    << emf << row.pieces << row.share << row.joined << em;
+}
+
+// A producer that shaped its text gives a ligature's advance to its first
+// letter and nothing to the others: the ligature is drawn there, as Qt
+// shapes it, rather than letter by letter ("Metaf le", its i on the l).
+void TestMetafile::ligaturesLaidOutByTheProducerShow() {
+    QFETCH(bool, emf);
+    QFETCH(QStringList, pieces);
+    QFETCH(double, share);
+    QFETCH(bool, joined);
+    QFETCH(int, em);
+    // Five inches, so that the EMF frame in hundredths of a millimetre is
+    // exact: one pixel is ten logical units.
+    constexpr int side = 480, left = 20, top = 100;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(em);
+    font.setKerning(false);
+    const QFontMetricsF metrics(font);
+    if (joined)
+        for (const QString& piece : pieces) {
+            QTextLayout layout(piece, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (piece.size() > 1 && (runs.size() != 1 || runs[0].glyphIndexes().size() != 1))
+                QSKIP(qPrintable(QStringLiteral("DejaVu Sans here has no ligature ") + piece));
+        }
+    // Advances in tenths of a pixel, whole numbers as in a file.
+    QString text;
+    QList<qint32> dx;
+    for (const QString& piece : pieces) {
+        text += piece;
+        const double factor = piece.size() > 1 ? share : 1;
+        dx << qint32(std::lround(metrics.horizontalAdvance(piece) * factor * 10));
+        dx << QList<qint32>(piece.size() - 1, 0);
+    }
+    QByteArray file;
+    if (emf) {
+        EmfBuilder b(side, side);
+        b.record(17, {8})
+            .record(9, {side * 10, side * 10})
+            .record(11, {side, side})
+            .record(82, {1}, logFont(-em * 10))
+            .record(37, {1})
+            .record(18, {1});
+        emfText(b, left * 10, top * 10, text, dx);
+        file = b.build();
+    } else {
+        WmfBuilder b;
+        wmfFont(b, -em * 10, 0, "DejaVu Sans");
+        b.record(0x012D, {0}).record(0x0102, {1});
+        wmfText(b, left * 10, top * 10, text.toLatin1(), QList<qint16>(dx.cbegin(), dx.cend()));
+        file = b.build({0, 0, side * 10, side * 10});
+    }
+    const QImage played = render(
+        Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf), {side, side});
+
+    // What should show, and what the other way of drawing would show: the
+    // pieces shaped by Qt, or each character alone, at the file's places.
+    const auto draw = [&](bool whole) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        // Large glyphs as the player draws them: filled outlines.
+        const auto show = [&](double x, const QString& glyph) {
+            const QPointF at(x, top + metrics.ascent());
+            if (em <= 64) {
+                painter.drawText(at, glyph);
+                return;
+            }
+            QPainterPath outline;
+            outline.addText(at, font, glyph);
+            painter.fillPath(outline, Qt::black);
+        };
+        double x = left;
+        qsizetype i = 0;
+        for (const QString& piece : pieces)
+            for (qsizetype j = 0; j < piece.size(); ++j, ++i) {
+                if (whole && j == 0)
+                    show(x, piece);
+                else if (!whole)
+                    show(x, QString(piece[j]));
+                x += dx[i] / 10.0;
+            }
+        return image;
+    };
+    const QImage expected = draw(joined), other = draw(!joined);
+    int ink = 0, differ = 0, otherDiffer = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            ink += dark(expected, QPoint(x, y));
+            differ += std::abs(qGray(played.pixel(x, y)) - qGray(expected.pixel(x, y))) > 96;
+            otherDiffer += std::abs(qGray(other.pixel(x, y)) - qGray(expected.pixel(x, y))) > 96;
+        }
+    QVERIFY(ink > 200);
+    QVERIFY2(differ < ink / 50, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
+    // The two ways differ here, so the comparison tells them apart.
+    QVERIFY2(otherDiffer > ink / 20,
+             qPrintable(QStringLiteral("%1 of %2").arg(otherDiffer).arg(ink)));
 }
 
 void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing_data() {
