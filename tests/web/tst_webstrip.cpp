@@ -277,8 +277,13 @@ void TestWebStrip::ticksDuringAProbeWaitTheirTurn() {
     QVERIFY(probesSettle());
     QCOMPARE(answered.size(), 2);
     QCOMPARE(AdPageNumber, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sites.server().requests().value(2), QStringLiteral("/ad/2.php"),
-                              10000);
+    // The browser may drop the first of two pages asked for at once; the
+    // last one it loads is the second.
+    const auto lastRequest = [this] {
+        const QStringList requests = m_sites.server().requests();
+        return requests.value(requests.size() - 1);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastRequest(), QStringLiteral("/ad/2.php"), 10000);
 }
 
 void TestWebStrip::closingDuringAProbeEndsAtOnce() {
