@@ -11,18 +11,19 @@ source "$here/xvfb-session.sh"
 work=$(mktemp -d)
 fail() { echo "FAIL: $*"; exit 1; }
 
-# No core file from any run here, whatever the machine does with cores.
+# No core file from any run here, whatever the machine does with cores; and
+# no Wayland compositor of the desktop the test may run in.
 ulimit -c 0
 
 for case in unset dead; do
   if [ $case = unset ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" 2>"$work/err" && code=0 || code=$?
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM "$bin" 2>"$work/err" && code=0 || code=$?
     name="DISPLAY unset"
   else
     # A display number where no server runs.
     n=99
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$n "$bin" 2>"$work/err" && code=0 || code=$?
+    env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM DISPLAY=:$n "$bin" 2>"$work/err" && code=0 || code=$?
     name="DISPLAY=:$n"
   fi
   lines=$(wc -l <"$work/err")
