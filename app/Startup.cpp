@@ -5,6 +5,7 @@
 #include "Unit3/Unit3.h"
 #include "picture/Error.h"
 #include "toolkit/Application.h"
+#include "toolkit/EndingSignals.h"
 #include "toolkit/Error.h"
 #include "toolkit/FontStandIns.h"
 
@@ -85,6 +86,12 @@ int run(toolkit::Application& app, const StageHook& beforeStage) {
         if (beforeStage)
             beforeStage(s);
     };
+    // A session's end, kill or Ctrl+C closes the main window as its close box
+    // does, once the loop runs: the program then ends as usual, with 0.
+    const toolkit::EndingSignals endings([] {
+        if (Form1)
+            Form1->close();
+    });
     try {
         stage(Stage::CreateForm1);
         Form1 = new TForm1;

@@ -18,7 +18,8 @@ using StageHook = std::function<void(Stage)>;
 void prepareApplication(toolkit::Application& app);
 
 // Creates Form1, Form2 and Form3 in that order (the last two hidden), shows
-// Form1, runs the main loop until Form1 is closed and destroys the windows,
+// Form1, runs the main loop until Form1 is closed (SIGTERM, SIGHUP and SIGINT
+// close it too) and destroys the windows,
 // the last created first. Returns the exit code: 0 after a normal end, 1 when
 // the windows could not be created (reported in an "Application Error" box).
 int run(toolkit::Application& app, const StageHook& beforeStage = {});

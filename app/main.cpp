@@ -1,14 +1,21 @@
 #include "app/Startup.h"
 #include "toolkit/Application.h"
+#include "toolkit/DisplayCheck.h"
 #include "toolkit/FontConfigAhead.h"
 #include "toolkit/PlatformChoice.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Nothing of the browser engine here: what it needs is set up when the
     // strip first needs it (toolkit/web/BrowserModule.cpp).
-    // X11 even in a Wayland session: the windows place themselves.
     toolkit::FontConfigAhead fontConfig;
+    // X11 even in a Wayland session: the windows place themselves.
     toolkit::requestPlatform();
+    if (const QString problem = toolkit::displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     toolkit::Application app(argc, argv);
     fontConfig.wait();
     app::prepareApplication(app);

@@ -80,23 +80,50 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Qt sends ShowToParent right after it has asked for the map. On its
-        // way there it sets a parentless widget's window transient for
-        // nothing (or for the whole program), so the tie is made here.
-        if (event->type() == QEvent::ShowToParent && !event->spontaneous() && m_owner) {
+        if (watched == parent()) {
             auto& window = *static_cast<QWidget*>(watched);
-            if (QWindow* handle = window.windowHandle())
-                handle->setTransientParent(m_owner->windowHandle());
-            setTransientFor(window, *m_owner);
-            if (m_listing == Listing::Hidden)
-                skipTaskbarsAndPagers(window);
+            // Qt sends ShowToParent right after it has asked for the map. On
+            // its way there it sets a parentless widget's window transient
+            // for nothing (or for the whole program), so the tie is made
+            // here. A window made anew while shown (a browser's first frame
+            // turns the strip into an OpenGL window) is tied again.
+            const bool shown = event->type() == QEvent::ShowToParent && !event->spontaneous();
+            const bool remade = event->type() == QEvent::WinIdChange && window.isVisible() &&
+                                window.internalWinId();
+            if ((shown || remade) && m_owner)
+                tie(window);
+        } else if (event->type() == QEvent::Expose && watched == m_exposing &&
+                   m_exposing->isExposed()) {
+            // Once more when first exposed, so surely managed: a manager that
+            // took the window on between the map and the states drops them,
+            // and the request that follows them too.
+            m_exposing->removeEventFilter(this);
+            m_exposing = nullptr;
+            skipTaskbarsAndPagers(*static_cast<QWidget*>(parent()));
         }
         return false;
     }
 
 private:
+    void tie(QWidget& window) {
+        QWindow* handle = window.windowHandle();
+        if (handle)
+            handle->setTransientParent(m_owner->windowHandle());
+        setTransientFor(window, *m_owner);
+        if (m_listing != Listing::Hidden)
+            return;
+        skipTaskbarsAndPagers(window);
+        if (handle && m_exposing != handle) {
+            if (m_exposing)
+                m_exposing->removeEventFilter(this);
+            m_exposing = handle;
+            handle->installEventFilter(this);
+        }
+    }
+
     QPointer<const QWidget> m_owner;
     Listing m_listing;
+    QPointer<QWindow> m_exposing; // shown, not exposed yet
 };
 
 } // namespace

@@ -4,17 +4,22 @@
 //   bare     the bare window (bench_bare_window),
 //   text     with TEXT_EXE given, the same size of window showing the
 //            label's default text in the program's faces (bench_text_floor),
-//   offline  the program with no probe host answering,
-//   online   the program with the sites answering on 127.0.0.1,
-// run in turn (bare, text, offline, online, bare, ...) so that the machine's
-// load falls on all alike; then the median of each and the ratios to bare,
-// and the offline program's to the text window.
+//   offline  the program with no probe host answering (connection refused),
+//   online   the program with the sites answering on 127.0.0.1; the time the
+//            strip is mapped too, apart from the main window's,
+//   stalled  with STALLED_HOSTS given, the program whose probe host takes no
+//            connection (a full-queue server),
+// run in turn (bare, text, offline, online, stalled, bare, ...) so that the
+// machine's load falls on all alike; then the median of each and the ratios
+// to bare, the offline program's to the text window, and the online and
+// stalled main windows' to the offline one.
 //
-//   bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS [TEXT_EXE]]
+//   bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS [TEXT_EXE
+//                 [STALLED_HOSTS]]]
 //
 // Run by run-startup-bench.sh: under Xvfb without a window manager, in a
 // loopback-only network namespace and a mount namespace of its own, where
-// this tool binds ONLINE_HOSTS or OFFLINE_HOSTS over /etc/hosts for each run.
+// this tool binds the mode's hosts file over /etc/hosts for each run.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -103,13 +108,15 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w) {
 
 struct Run {
     double mappedMs = -1;
+    double secondMs = -1;
     Memory memory;
 };
 
-// Starts `exe`, waits for a top-level window titled `title` to be mapped,
-// lets the process settle for `settle`, measures it and ends it.
+// Starts `exe`, waits for a top-level window titled `title` to be mapped (and
+// one titled `second`, when given, within 20 s), lets the process settle for
+// `settle`, measures it and ends it.
 Run runOnce(xcb_connection_t* c, const char* exe, const std::string& title,
-            std::chrono::milliseconds settle) {
+            std::chrono::milliseconds settle, const std::string& second) {
     Run run;
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -126,17 +133,27 @@ Run runOnce(xcb_connection_t* c, const char* exe, const std::string& title,
     setpgid(child, child);
     const Clock::time_point deadline = start + std::chrono::seconds(30);
     const int fd = xcb_get_file_descriptor(c);
-    while (run.mappedMs < 0 && Clock::now() < deadline) {
+    auto waiting = [&] {
+        if (run.mappedMs < 0)
+            return Clock::now() < deadline;
+        return !second.empty() && run.secondMs < 0 &&
+               Clock::now() < start + std::chrono::seconds(20);
+    };
+    while (waiting()) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && run.mappedMs < 0) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (windowName(c, map->window) == title)
-                    run.mappedMs =
-                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                const std::string name = windowName(c, map->window);
+                if (name == title && run.mappedMs < 0)
+                    run.mappedMs = ms;
+                else if (!second.empty() && name == second && run.secondMs < 0)
+                    run.secondMs = ms;
             }
             free(e);
         }
-        if (run.mappedMs < 0) {
+        if (waiting()) {
             fd_set in;
             FD_ZERO(&in);
             FD_SET(fd, &in);
@@ -178,7 +195,7 @@ int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: bench_startup BARE_EXE PROGRAM_EXE ONLINE_HOSTS OFFLINE_HOSTS [RUNS "
-                     "[TEXT_EXE]]\n");
+                     "[TEXT_EXE [STALLED_HOSTS]]]\n");
         return 2;
     }
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 7;
@@ -198,50 +215,50 @@ int main(int argc, char** argv) {
         std::string title;
         const char* hosts;
         std::chrono::milliseconds settle;
-        std::vector<double> ms, pss, processes;
+        std::string second = {}; // a second window to time (the strip), if any
+        std::vector<double> ms = {}, secondMs = {}, pss = {}, processes = {};
         int failed = 0;
     };
     // The online program settles longer: its page loads in helper processes.
-    std::vector<Mode> modes{
-        {"bare", argv[1], "Bare window", argv[4], std::chrono::milliseconds(1500), {}, {}, {}},
-        {"offline",
-         argv[2],
-         "Morvane Ver1.0",
-         argv[4],
-         std::chrono::milliseconds(1500),
-         {},
-         {},
-         {}},
-        {"online", argv[2], "Morvane Ver1.0", argv[3], std::chrono::milliseconds(4000), {}, {}, {}},
-    };
-    if (argc > 6)
-        modes.insert(modes.begin() + 1, Mode{"text",
-                                             argv[6],
-                                             "Text floor",
-                                             argv[4],
-                                             std::chrono::milliseconds(1500),
-                                             {},
-                                             {},
-                                             {}});
+    const std::string mainTitle = "Morvane Ver1.0";
+    std::vector<Mode> modes;
+    modes.push_back({"bare", argv[1], "Bare window", argv[4], std::chrono::milliseconds(1500)});
+    if (argc > 6 && *argv[6])
+        modes.push_back({"text", argv[6], "Text floor", argv[4], std::chrono::milliseconds(1500)});
+    modes.push_back({"offline", argv[2], mainTitle, argv[4], std::chrono::milliseconds(1500)});
+    modes.push_back(
+        {"online", argv[2], mainTitle, argv[3], std::chrono::milliseconds(4000), "Form2"});
+    if (argc > 7)
+        modes.push_back({"stalled", argv[2], mainTitle, argv[7], std::chrono::milliseconds(1500)});
     for (int i = 0; i < runs; ++i) {
         for (Mode& m : modes) {
             if (!bindHosts(m.hosts))
                 return 1;
-            const Run r = runOnce(c, m.exe, m.title, m.settle);
-            std::printf("run %d %-7s mapped_ms=%.1f pss_mib=%.1f processes=%d\n", i + 1, m.name,
-                        r.mappedMs, r.memory.pssMiB, r.memory.processes);
+            const Run r = runOnce(c, m.exe, m.title, m.settle, m.second);
+            std::printf("run %d %-7s mapped_ms=%.1f", i + 1, m.name, r.mappedMs);
+            if (!m.second.empty())
+                std::printf(" strip_mapped_ms=%.1f", r.secondMs);
+            std::printf(" pss_mib=%.1f processes=%d\n", r.memory.pssMiB, r.memory.processes);
             std::fflush(stdout);
-            if (r.mappedMs < 0) {
+            if (r.mappedMs < 0 || (!m.second.empty() && r.secondMs < 0)) {
                 ++m.failed;
                 continue;
             }
             m.ms.push_back(r.mappedMs);
+            if (!m.second.empty())
+                m.secondMs.push_back(r.secondMs);
             m.pss.push_back(r.memory.pssMiB);
             m.processes.push_back(r.memory.processes);
         }
     }
     umount2("/etc/hosts", MNT_DETACH);
 
+    auto find = [&](const char* name) -> const Mode* {
+        for (const Mode& m : modes)
+            if (std::strcmp(m.name, name) == 0)
+                return &m;
+        return nullptr;
+    };
     const double bareMs = median(modes[0].ms), barePss = median(modes[0].pss);
     std::printf("\nmedians over %d runs each (exec -> window mapped; PSS of the process tree)\n",
                 runs);
@@ -251,11 +268,18 @@ int main(int argc, char** argv) {
                     m.name, ms, pss, median(m.processes), ms / bareMs, pss / barePss,
                     m.failed ? "  (some runs showed no window)" : "");
     }
-    if (modes.size() > 3) {
-        const double textMs = median(modes[1].ms), textPss = median(modes[1].pss);
+    const Mode* offline = find("offline");
+    if (const Mode* online = find("online"))
+        std::printf("online: main window mapped %.1f ms, strip mapped %.1f ms\n",
+                    median(online->ms), median(online->secondMs));
+    if (const Mode* text = find("text"))
         std::printf("offline against the text window: time x%.2f  pss x%.2f\n",
-                    median(modes[2].ms) / textMs, median(modes[2].pss) / textPss);
-    }
+                    median(offline->ms) / median(text->ms),
+                    median(offline->pss) / median(text->pss));
+    for (const char* name : {"online", "stalled"})
+        if (const Mode* m = find(name))
+            std::printf("%s main window against offline: time x%.2f\n", name,
+                        median(m->ms) / median(offline->ms));
     int status = 0;
     for (const Mode& m : modes)
         if (m.failed)

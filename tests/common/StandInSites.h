@@ -29,9 +29,13 @@ public:
 
     // Points the program's sites here; the probe answers only when online.
     void setOnline(bool online) {
-        const QString probe = online ? m_server.base() + QStringLiteral("/")
-                                     : QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort);
-        toolkit::Sites::setForTesting({QUrl(probe), QUrl(m_server.base()),
+        setProbe(QUrl(online ? m_server.base() + QStringLiteral("/")
+                             : QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort)));
+    }
+
+    // Points the program's sites here, with the probe going to `probe`.
+    void setProbe(const QUrl& probe) {
+        toolkit::Sites::setForTesting({probe, QUrl(m_server.base()),
                                        QUrl(m_server.base() + QStringLiteral("/dir")),
                                        QStringLiteral("morvane@morvane.example")});
     }

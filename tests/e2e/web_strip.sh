@@ -26,6 +26,10 @@ exec unshare -m -- bash -c '
   "$bin" & pid=$!
   main=$(wait_window "Morvane Ver1.0") || { echo "FAIL: no main window"; exit 1; }
   strip=$(wait_window "Form2") || { echo "FAIL: the strip did not show"; kill $pid; exit 1; }
+  for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
+  # Looked up again: the first frame of the browser makes the strip window anew.
+  sleep 0.5
+  strip=$(wait_window "Form2") || { echo "FAIL: the strip did not stay"; kill $pid; exit 1; }
   info=$(xwininfo -id "$strip")
   sx=$(awk "/Absolute upper-left X/ {print \$4}" <<<"$info")
   sy=$(awk "/Absolute upper-left Y/ {print \$4}" <<<"$info")

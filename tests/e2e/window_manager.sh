@@ -42,6 +42,9 @@ exec unshare -m -- bash -c '
   for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
   grep -q "^/ad/1.php$" "$work/requests.log" || fail "page 1 was not requested"
   sleep 0.5
+  # Looked up again: the first frame of the browser makes the strip window anew
+  # (an OpenGL one), which now happens after the strip first shows.
+  strip=$(hex "$(wait_window "Form2")") || fail "the strip did not stay"
 
   read -r mx my < <(frame_origin "$main")
   read -r ml mr mt mb < <(frame_extents "$main")

@@ -1,9 +1,14 @@
+#include "common/StalledHost.h"
 #include "toolkit/web/ConnectivityProbe.h"
+#include "toolkit/web/ProbeRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include <memory>
+#include <thread>
 
 // The connectivity probe against servers of this process on the loopback
 // interface: the forms of address a site may be given in, and the answers
@@ -14,6 +19,9 @@ private slots:
     void initTestCase();
     void reaches_data();
     void reaches();
+    void stopsWhenAsked();
+    void runnerAnswersThroughTheEventLoop();
+    void runnerStopsAtOnceWhenDestroyed();
 
 private:
     QTcpServer m_v4;
@@ -61,6 +69,60 @@ void TestProbe::reaches() {
     // Every case here is answered at once; waiting out the 3 s bound would
     // mean the probe missed a refused connection or a failed lookup.
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+}
+
+void TestProbe::stopsWhenAsked() {
+    // A host that never answers, and a bound far away: only the request to
+    // stop ends the wait.
+    const testing::StalledHost stalled;
+    QVERIFY(stalled.isReady());
+    std::stop_source stop;
+    std::jthread asker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!toolkit::probeConnection(stalled.url(), 60000, stop.get_token()));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+}
+
+void TestProbe::runnerAnswersThroughTheEventLoop() {
+    toolkit::ProbeRunner runner;
+    QSignalSpy answered(&runner, &toolkit::ProbeRunner::answered);
+    const QUrl open(QStringLiteral("http://127.0.0.1:%1/").arg(m_v4.serverPort()));
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(m_closedPort));
+    for (const auto& [url, reached] : {std::pair{open, true}, std::pair{closed, false}}) {
+        answered.clear();
+        QVERIFY(runner.start(url));
+        QVERIFY(runner.busy());
+        // One at a time.
+        QVERIFY(!runner.start(url));
+        // The answer is never delivered inside start(): only by the loop.
+        QCOMPARE(answered.size(), 0);
+        QVERIFY(answered.wait(10000));
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().first().toBool(), reached);
+        QVERIFY(!runner.busy());
+    }
+}
+
+void TestProbe::runnerStopsAtOnceWhenDestroyed() {
+    const testing::StalledHost stalled;
+    QVERIFY(stalled.isReady());
+    QObject receiver;
+    bool delivered = false;
+    auto runner = std::make_unique<toolkit::ProbeRunner>();
+    QObject::connect(runner.get(), &toolkit::ProbeRunner::answered, &receiver,
+                     [&delivered] { delivered = true; });
+    QVERIFY(runner->start(stalled.url(), 60000));
+    QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    runner.reset();
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCoreApplication::processEvents();
+    QVERIFY(!delivered);
 }
 
 QTEST_GUILESS_MAIN(TestProbe)

@@ -2,6 +2,7 @@
 // been needed, once when it first is, and without it the program goes on
 // with the strip hidden as when offline.
 #include "Unit1/Unit1.h"
+#include "Unit2/StripController.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "common/Forms.h"
@@ -64,6 +65,7 @@ private:
     void start(bool online);
     void setOnline(bool online);
     bool tick(const QString& expectedPath);
+    bool probesSettle();
 
     testing::StandInSites m_sites;
     testing::Forms m_forms;
@@ -85,6 +87,12 @@ void TestStripModule::cleanup() {
     m_forms.destroy();
 }
 
+// Waits until no probe is in flight or waiting (they answer off the UI thread).
+bool TestStripModule::probesSettle() {
+    auto* strip = m_forms.form1()->findChild<StripController*>();
+    return strip && QTest::qWaitFor([strip] { return !strip->probePending(); }, 10000);
+}
+
 // One page rotation; whether it asked the server for `expectedPath`.
 bool TestStripModule::tick(const QString& expectedPath) {
     const qsizetype before = m_sites.server().requests().size();
@@ -101,13 +109,17 @@ bool TestStripModule::tick(const QString& expectedPath) {
 
 void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
     start(false);
+    QVERIFY(probesSettle());
+    QTest::qWait(100);
     QCOMPARE(mappedEngineLibraries(), QStringList());
     QVERIFY(!Form2->WebBrowser1);
     // Nor is the OpenGL context the engine shares made yet.
     QVERIFY(!QOpenGLContext::globalShareContext());
     // Ticks whose probe fails do not need the browser either.
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     QCOMPARE(mappedEngineLibraries(), QStringList());
     QVERIFY(!Form2->WebBrowser1);
     QCOMPARE(AdPageNumber, 0);
@@ -134,7 +146,9 @@ void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
 
 void TestStripModule::onlineStartLoadsTheEngineBeforeShowing() {
     start(true);
-    QVERIFY(Form2->isVisible());
+    // The probe answers off the UI thread, and the engine waits for the main
+    // window's first frame: the strip follows it.
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
     QVERIFY(Form2->WebBrowser1);
     QVERIFY(Form2->WebBrowser1->isVisible());
     QCOMPARE(Form2->findChildren<QWidget*>(QStringLiteral("WebBrowser1")).size(), 1);
@@ -156,11 +170,15 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
 
     g_previous = qInstallMessageHandler(catchWarnings);
     start(true);
+    QVERIFY(probesSettle());
+    QTest::qWait(300); // the module is tried after the main window's first frame
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form2->WebBrowser1);
     // Ticks with the probe site answering change nothing either.
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     QTest::qWait(300);
     qInstallMessageHandler(g_previous);
 

@@ -1,7 +1,10 @@
 #include "Unit1/Unit1.h"
+#include "Unit2/StripController.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
+#include "common/FindChild.h"
 #include "common/Forms.h"
+#include "common/StalledHost.h"
 #include "common/StandInSites.h"
 #include "common/TestMain.h"
 #include "common/UrlCatcher.h"
@@ -10,12 +13,9 @@
 #include "toolkit/web/Sites.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QtTest>
-#include <arpa/inet.h>
-#include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // The docked web strip, its page rotation and the timed page, against a
 // server on 127.0.0.1.
@@ -33,11 +33,18 @@ private slots:
     void timedPageOpensOnce();
     void pointerOverMarginRedocksButNotOverPanel();
     void probeIsBoundedAgainstSilentHost();
+    void stalledStartLeavesTheWindowsWorking();
+    void stalledTickLeavesTheWindowsWorking();
+    void ticksDuringAProbeWaitTheirTurn();
+    void closingDuringAProbeEndsAtOnce();
 
 private:
     void start(bool online);
     void setOnline(bool online);
     QStringList ticks(int count);
+    StripController* strip() const;
+    bool probesSettle();
+    static bool typeIntoColumn(const QString& text);
 
     testing::StandInSites m_sites;
     testing::Forms m_forms;
@@ -59,6 +66,26 @@ void TestWebStrip::cleanup() {
     m_forms.destroy();
 }
 
+StripController* TestWebStrip::strip() const {
+    return m_forms.form1() ? m_forms.form1()->findChild<StripController*>() : nullptr;
+}
+
+// Waits until no probe is in flight or waiting (the probe's own bound is 3 s).
+bool TestWebStrip::probesSettle() {
+    return strip() && QTest::qWaitFor([this] { return !strip()->probePending(); }, 10000);
+}
+
+// Types `text` at the end of the left column; whether it is there at once,
+// with no more than the events that typing itself makes dispatched.
+bool TestWebStrip::typeIntoColumn(const QString& text) {
+    auto* column = testing::child<QPlainTextEdit>(Form1, QStringLiteral("LeftWords"));
+    column->setFocus();
+    column->moveCursor(QTextCursor::End);
+    const QString before = column->toPlainText();
+    QTest::keyClicks(column, text);
+    return column->toPlainText() == before + text;
+}
+
 QStringList TestWebStrip::ticks(int count) {
     QStringList pages;
     for (int i = 0; i < count; ++i) {
@@ -74,7 +101,9 @@ QStringList TestWebStrip::ticks(int count) {
 
 void TestWebStrip::onlineStartShowsDockedStripWithPageOne() {
     start(true);
-    QVERIFY(Form2->isVisible());
+    // The probe answers off the UI thread; the strip follows the main window.
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    QVERIFY(!strip()->probePending());
     QVERIFY(Form2->windowFlags().testFlag(Qt::FramelessWindowHint));
     const QRect main = Form1->frameGeometry();
     QCOMPARE(Form2->pos(), QPoint(main.left(), main.top() + main.height()));
@@ -102,6 +131,7 @@ void TestWebStrip::ticksRotateThroughTenPages() {
 
 void TestWebStrip::offlineStartKeepsStripHiddenButNavigates() {
     start(false);
+    QVERIFY(probesSettle());
     QVERIFY(!Form2->isVisible());
     QTest::qWait(300);
     QVERIFY(m_sites.server().requests().isEmpty());
@@ -118,7 +148,9 @@ void TestWebStrip::failedProbeSkipsNoPage() {
     QCOMPARE(ticks(2), (QStringList{"/ad/1.php", "/ad/2.php"}));
     setOnline(false);
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
     QCOMPARE(AdPageNumber, 2);
     setOnline(true);
     QCOMPARE(ticks(1), QStringList{"/ad/3.php"});
@@ -149,6 +181,7 @@ void TestWebStrip::timedPageOpensOnce() {
 
 void TestWebStrip::pointerOverMarginRedocksButNotOverPanel() {
     start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
     const QPoint docked = Form2->pos();
     Form1->move(Form1->x() + 40, Form1->y() + 30);
     QCoreApplication::processEvents();
@@ -164,30 +197,13 @@ void TestWebStrip::pointerOverMarginRedocksButNotOverPanel() {
 }
 
 void TestWebStrip::probeIsBoundedAgainstSilentHost() {
-    // A listening socket that never accepts, with its queue already full:
-    // new connections get no answer at all.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    QCOMPARE(::listen(fd, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const quint16 port = ntohs(addr.sin_port);
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    for (int i = 0; i < 4; ++i) {
-        fillers.push_back(std::make_unique<QTcpSocket>());
-        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
-        fillers.back()->waitForConnected(300);
-    }
+    // New connections to it get no answer at all.
+    const testing::StalledHost silent;
+    QVERIFY(silent.isReady());
     QElapsedTimer clock;
     clock.start();
-    const bool reached =
-        toolkit::probeConnection(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    const bool reached = toolkit::probeConnection(silent.url());
     const qint64 elapsed = clock.elapsed();
-    ::close(fd);
     qInfo("probe of a silent host returned after %lld ms", elapsed);
     QVERIFY(!reached);
     // The probe gives up after its 3 s; three times that leaves room for a
@@ -199,6 +215,95 @@ void TestWebStrip::probeIsBoundedAgainstSilentHost() {
     QVERIFY(!toolkit::probeConnection(
         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_sites.closedPort()))));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+}
+
+void TestWebStrip::stalledStartLeavesTheWindowsWorking() {
+    // The probe host takes no connection: the start-up probe waits out its
+    // bound while the main window is up and takes typing.
+    const testing::StalledHost stalled;
+    QVERIFY(stalled.isReady());
+    m_sites.setProbe(stalled.url());
+    m_sites.server().clearRequests();
+    AdPageNumber = 0;
+    m_forms.create();
+    m_forms.form1()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
+    QVERIFY(strip()->probePending());
+    QVERIFY(typeIntoColumn(QStringLiteral("abc")));
+    QVERIFY(strip()->probePending());
+    // Then the probe fails: the strip stays hidden, nothing is loaded.
+    QSignalSpy answered(strip(), &StripController::probeAnswered);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(answered.first().first().toBool(), false);
+    QTest::qWait(200);
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(!Form2->WebBrowser1);
+    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(m_sites.server().requests(), QStringList());
+}
+
+void TestWebStrip::stalledTickLeavesTheWindowsWorking() {
+    start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
+    const testing::StalledHost stalled;
+    QVERIFY(stalled.isReady());
+    m_sites.setProbe(stalled.url());
+    const qsizetype requests = m_sites.server().requests().size();
+    m_forms.form1()->Timer1Timer();
+    QVERIFY(strip()->probePending());
+    // A key typed during the tick lands in the column at once.
+    QVERIFY(typeIntoColumn(QStringLiteral("x")));
+    QVERIFY(strip()->probePending());
+    QVERIFY(probesSettle());
+    // The failed probe changed nothing; the next good one asks for page 2.
+    QCOMPARE(AdPageNumber, 1);
+    QCOMPARE(m_sites.server().requests().size(), requests);
+    setOnline(true);
+    QCOMPARE(ticks(1), QStringList{"/ad/2.php"});
+}
+
+void TestWebStrip::ticksDuringAProbeWaitTheirTurn() {
+    // Ticks that come while a probe is in flight probe one after another;
+    // at most one more waits, the rest are dropped as a busy timer drops
+    // them, and no page is skipped.
+    start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    QVERIFY(probesSettle());
+    QSignalSpy answered(strip(), &StripController::probeAnswered);
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
+    QCOMPARE(answered.size(), 2);
+    QCOMPARE(AdPageNumber, 2);
+    // The browser may drop the first of two pages asked for at once; the
+    // last one it loads is the second.
+    const auto lastRequest = [this] {
+        const QStringList requests = m_sites.server().requests();
+        return requests.value(requests.size() - 1);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastRequest(), QStringLiteral("/ad/2.php"), 10000);
+}
+
+void TestWebStrip::closingDuringAProbeEndsAtOnce() {
+    const testing::StalledHost stalled;
+    QVERIFY(stalled.isReady());
+    start(false);
+    QVERIFY(probesSettle());
+    m_sites.setProbe(stalled.url());
+    m_forms.form1()->Timer1Timer();
+    QVERIFY(strip()->probePending());
+    // The windows go as the program ends them; the probe's thread is woken
+    // and joined, not waited out.
+    QElapsedTimer clock;
+    clock.start();
+    m_forms.destroy();
+    const qint64 elapsed = clock.elapsed();
+    qInfo("windows destroyed %lld ms into a pending probe", elapsed);
+    QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // No answer arrives for the windows that are gone.
+    QTest::qWait(100);
 }
 
 MORVANE_TEST_MAIN(TestWebStrip,

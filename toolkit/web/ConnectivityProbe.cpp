@@ -3,12 +3,17 @@
 #include <QDeadlineTimer>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
+#include <optional>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -53,22 +58,67 @@ std::vector<Address> resolve(const QByteArray& host, const QByteArray& port) {
     return addresses;
 }
 
-// Resolves `host` without waiting past `deadline`. The system resolver cannot
-// be interrupted, so it runs on a thread of its own; a lookup that outlives
-// the deadline finishes there and its answer is dropped.
+// The answer of a lookup, handed from the resolver's thread to the waiting one.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable_any done;
+    std::optional<std::vector<Address>> addresses;
+};
+
+// Resolves `host` without waiting past `deadline` or a request to stop. The
+// system resolver cannot be interrupted, so it runs on a thread of its own
+// that owns copies of everything it uses; a lookup that outlives the wait
+// finishes there and its answer is dropped.
 std::vector<Address> lookUp(const QByteArray& host, const QByteArray& port,
-                            const QDeadlineTimer& deadline) {
-    auto answer = std::make_shared<std::promise<std::vector<Address>>>();
-    std::future<std::vector<Address>> pending = answer->get_future();
-    std::thread([host, port, answer] { answer->set_value(resolve(host, port)); }).detach();
-    if (pending.wait_for(std::chrono::milliseconds(remainingMs(deadline))) !=
-        std::future_status::ready)
+                            const QDeadlineTimer& deadline, std::stop_token stop) {
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([host, port, lookup] {
+            std::vector<Address> found = resolve(host, port);
+            const std::lock_guard lock(lookup->mutex);
+            lookup->addresses = std::move(found);
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
         return {};
-    return pending.get();
+    }
+    std::unique_lock lock(lookup->mutex);
+    lookup->done.wait_for(lock, stop, std::chrono::milliseconds(remainingMs(deadline)),
+                          [&] { return lookup->addresses.has_value(); });
+    return lookup->addresses.value_or(std::vector<Address>{});
 }
 
-// A TCP connection to `address`, given up at `deadline`.
-bool connects(const Address& address, const QDeadlineTimer& deadline) {
+// A descriptor that becomes readable once `stop` is requested, for poll().
+class StopSignal {
+public:
+    explicit StopSignal(std::stop_token stop)
+        : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , m_wake(std::move(stop), Wake{m_fd}) {}
+    ~StopSignal() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    struct Wake {
+        int fd;
+        void operator()() const {
+            const std::uint64_t one = 1;
+            if (fd >= 0) [[maybe_unused]]
+                const ssize_t written = write(fd, &one, sizeof one);
+        }
+    };
+    int m_fd;
+    std::stop_callback<Wake> m_wake;
+};
+
+// A TCP connection to `address`, given up at `deadline` or when `stop` is
+// requested.
+bool connects(const Address& address, const QDeadlineTimer& deadline, std::stop_token stop) {
     const int fd = socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -76,15 +126,17 @@ bool connects(const Address& address, const QDeadlineTimer& deadline) {
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
         connected = true;
     } else if (errno == EINPROGRESS) {
-        pollfd waiting{fd, POLLOUT, 0};
+        const StopSignal stopped(stop);
+        pollfd waiting[2] = {{fd, POLLOUT, 0}, {stopped.fd(), POLLIN, 0}};
+        const nfds_t count = stopped.fd() >= 0 ? 2 : 1;
         int ready;
         do {
-            ready = poll(&waiting, 1, remainingMs(deadline));
+            ready = poll(waiting, count, remainingMs(deadline));
         } while (ready < 0 && errno == EINTR && !deadline.hasExpired());
         int error = 0;
         socklen_t size = sizeof error;
-        connected =
-            ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        connected = ready > 0 && waiting[0].revents != 0 && !stop.stop_requested() &&
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
     }
     close(fd);
     return connected;
@@ -92,17 +144,17 @@ bool connects(const Address& address, const QDeadlineTimer& deadline) {
 
 } // namespace
 
-bool probeConnection(const QUrl& url, int timeoutMs) {
+bool probeConnection(const QUrl& url, int timeoutMs, std::stop_token stop) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QDeadlineTimer deadline(timeoutMs);
     const int port = url.port(url.scheme() == u"https" ? 443 : 80);
     // Bracketless, as the resolver wants IPv6 literals.
     const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    for (const Address& address : lookUp(host, QByteArray::number(port), deadline)) {
-        if (deadline.hasExpired())
+    for (const Address& address : lookUp(host, QByteArray::number(port), deadline, stop)) {
+        if (deadline.hasExpired() || stop.stop_requested())
             break;
-        if (connects(address, deadline))
+        if (connects(address, deadline, stop))
             return true;
     }
     return false;
