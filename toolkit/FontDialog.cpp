@@ -196,6 +196,8 @@ void FontDialog::build() const {
 void FontDialog::chooserChanged(const QFont& font) {
     const QString family = font.family();
     const QString style = font.styleName();
+    if (m_seeding)
+        return; // the font the dialog opens on is shown as it is
     if (family == m_shownFamily) {
         m_shownStyle = style;
         return;
@@ -243,7 +245,9 @@ void FontDialog::setFontRecord(const FontRecord& font) {
         qfont.setPointSizeF(qfont.pixelSize() * 72.0 / 96.0);
     // Shown again in case anything hid it since the last time.
     m_chooser->setVisible(true);
+    m_seeding = true;
     m_chooser->setCurrentFont(qfont);
+    m_seeding = false;
     // What the chooser shows for the font: a stand-in family where the face
     // is not installed ("宋体" shows as its stand-in), and that family's style.
     const QFont shown = m_chooser->currentFont();

@@ -41,6 +41,7 @@ private:
     QString m_seedStyle;
     QString m_shownFamily; // what the chooser shows now
     QString m_shownStyle;
+    bool m_seeding = false;
 };
 
 } // namespace toolkit

@@ -49,6 +49,7 @@ private slots:
     void faceChangeKeepsOrStraightensTheStyle_data();
     void faceChangeKeepsOrStraightensTheStyle();
     void lighterStyleOfTheTitleTakesEffect();
+    void dialogOpensOnASlantedFontAsItIs();
     void typedTextSurvivesHidingTheColumn();
 
 private:
@@ -736,6 +737,28 @@ void TestForm1Commands::lighterStyleOfTheTitleTakesEffect() {
     QCOMPARE(drawn.style(), QFont::StyleNormal);
     QVERIFY(title->width() < width);
     QVERIFY(!title->fontRecord().bold);
+}
+
+// A slanted font the dialog opens on stays slanted, although the face lists
+// that style first and the previous dialog's style is not among its styles.
+void TestForm1Commands::dialogOpensOnASlantedFontAsItIs() {
+    auto* memo = get<toolkit::Memo>(QStringLiteral("LeftWords"));
+    toolkit::FontRecord slanted = memo->fontRecord();
+    slanted.face = QStringLiteral("DejaVu Sans");
+    slanted.italic = true;
+    memo->setFontRecord(slanted);
+    QString opened;
+    for (const char* command : {"N3", "LeftFont"}) {
+        testing::whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+            QVERIFY(dialog);
+            opened = dialog->fontChooser()->currentFont().styleName();
+            dialog->accept();
+        });
+        action(command)->trigger();
+    }
+    QCOMPARE(opened, QStringLiteral("Oblique"));
+    QCOMPARE(memo->fontRecord(), slanted);
 }
 
 void TestForm1Commands::typedTextSurvivesHidingTheColumn() {

@@ -35,6 +35,7 @@ private slots:
     void memoLinesEndWithLineBreakAndCaretAtEnd();
     void memoSetUp();
     void memoTextStartsAtTheTopEdge();
+    void memoKeepsTheCaretLineInView();
 
     void bitmapStrikes_data();
     void bitmapStrikes();
@@ -310,6 +311,36 @@ void TestElements::memoTextStartsAtTheTopEdge() {
     const QImage image = render(memo, Qt::red);
     QCOMPARE(image.pixelColor(0, 30), QColor(Qt::white));
     QCOMPARE(image.pixelColor(104, 30), QColor(Qt::white));
+}
+
+void TestElements::memoKeepsTheCaretLineInView() {
+    toolkit::Memo memo;
+    memo.setFontRecord(font("宋体", -12));
+    memo.resize(105, 217);
+    QStringList lines{QStringLiteral("此处键入或者修改")};
+    for (int i = 0; i < 21; ++i)
+        lines << QStringLiteral("文字");
+    memo.setLines(lines);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const auto inView = [&memo] {
+        const QRect caret = memo.cursorRect();
+        return caret.top() >= 0 && caret.bottom() < memo.viewport()->height();
+    };
+    // At start the caret stands on the empty line after the text.
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 17 * 12);
+    // New empty lines at the end, then back to the top and to the end.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QVERIFY(inView());
+    }
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 0);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 17 * 12);
 }
 
 void TestElements::bitmapStrikes_data() {
