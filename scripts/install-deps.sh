@@ -11,7 +11,7 @@ run_pkgs=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6svg6-dev
   qt6-l10n-tools qt6-translations-l10n
   libgl-dev libvulkan-dev
-  libjpeg62-turbo-dev libuemf-dev libcups2-dev libxcb1-dev libfontconfig-dev
+  libjpeg62-turbo-dev libuemf-dev libcups2-dev libxcb1-dev libfontconfig-dev libfreetype-dev
   fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth iproute2 util-linux
 )

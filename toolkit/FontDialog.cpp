@@ -2,13 +2,18 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 namespace toolkit {
 
@@ -51,6 +56,77 @@ constexpr std::array kScripts{
     Script{"Symbol", picture::SymbolCharset},
 };
 
+// Qt's font chooser, embedded in our dialog as a plain widget. A dialog of
+// its own would close itself on Escape, or on Return in its face and style
+// lists, and leave our dialog without lists; here those keys end the whole
+// font dialog instead, as Cancel and OK do.
+class EmbeddedChooser : public QFontDialog {
+public:
+    explicit EmbeddedChooser(QDialog* owner)
+        : QFontDialog(owner)
+        , m_owner(owner) {}
+
+    void done(int result) override {
+        // The chooser itself stays shown: only the dialog around it closes.
+        if (result == QDialog::Accepted)
+            m_owner->accept();
+        else
+            m_owner->reject();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool plain =
+            event->modifiers() == Qt::NoModifier ||
+            (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            accept();
+            return;
+        }
+        QFontDialog::keyPressEvent(event);
+    }
+
+private:
+    QDialog* m_owner;
+};
+
+bool upright(const QString& family, const QString& style) {
+    return QFontDatabase::font(family, style, 12).style() == QFont::StyleNormal;
+}
+
+// The style a face change falls back to where the new face lacks the current
+// one: upright, of the weight nearest to regular, neither condensed nor wide.
+QString regularStyle(const QString& family) {
+    QString best;
+    int bestScore = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (!upright(family, style))
+            continue;
+        const bool narrowOrWide = style.contains(QLatin1String("Condensed")) ||
+                                  style.contains(QLatin1String("Expanded")) ||
+                                  style.contains(QLatin1String("Narrow")) ||
+                                  style.contains(QLatin1String("Wide"));
+        const int score = std::abs(QFontDatabase::weight(family, style) - QFont::Normal) * 2 +
+                          (narrowOrWide ? 1 : 0);
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Whether `picked` is what the chooser offers for `previous` in a face that
+// lacks it under its own name (the same slant or weight named otherwise).
+bool sameStyleNamedOtherwise(QString previous, const QString& picked) {
+    for (const auto& [a, b] : {std::pair{"Italic", "Oblique"}, std::pair{"Oblique", "Italic"},
+                               std::pair{"Regular", "Normal"}, std::pair{"Normal", "Regular"}}) {
+        if (previous.contains(QLatin1String(a)))
+            return QString(previous).replace(QLatin1String(a), QLatin1String(b)) == picked;
+    }
+    return false;
+}
+
 QIcon swatch(const QColor& color) {
     QPixmap pixmap(16, 12);
     pixmap.fill(color);
@@ -74,7 +150,7 @@ void FontDialog::build() const {
     if (m_chooser)
         return;
     auto* self = const_cast<FontDialog*>(this);
-    m_chooser = new QFontDialog(self);
+    m_chooser = new EmbeddedChooser(self);
     m_colors = new QComboBox(self);
     m_scripts = new QComboBox(self);
     // The chooser is embedded as a plain widget; our buttons close the dialog.
@@ -110,6 +186,39 @@ void FontDialog::build() const {
     layout->addLayout(colorRow);
     layout->addWidget(buttons);
     m_chooser->setVisible(true);
+    connect(m_chooser, &QFontDialog::currentFontChanged, self, &FontDialog::chooserChanged);
+}
+
+// A face picked without touching the style keeps the style where the new
+// face has it; otherwise the chooser would take the first style the face
+// lists, which may well be slanted, and the face's upright regular style is
+// taken instead.
+void FontDialog::chooserChanged(const QFont& font) {
+    const QString family = font.family();
+    const QString style = font.styleName();
+    if (m_seeding)
+        return; // the font the dialog opens on is shown as it is
+    if (family == m_shownFamily) {
+        m_shownStyle = style;
+        return;
+    }
+    const QString previous = m_shownStyle;
+    m_shownFamily = family;
+    m_shownStyle = style;
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty() || styles.contains(previous) || style != styles.first() ||
+        sameStyleNamedOtherwise(previous, style))
+        return;
+    const QString regular = regularStyle(family);
+    if (regular.isEmpty() || regular == style)
+        return;
+    auto* styleList = m_chooser->findChildren<QListView*>().value(1);
+    if (!styleList)
+        return;
+    const QModelIndexList found = styleList->model()->match(
+        styleList->model()->index(0, 0), Qt::DisplayRole, regular, 1, Qt::MatchExactly);
+    if (!found.isEmpty())
+        styleList->setCurrentIndex(found.first());
 }
 
 QFontDialog* FontDialog::fontChooser() const {
@@ -134,12 +243,18 @@ void FontDialog::setFontRecord(const FontRecord& font) {
     QFont qfont = font.toQFont();
     if (qfont.pixelSize() > 0)
         qfont.setPointSizeF(qfont.pixelSize() * 72.0 / 96.0);
+    // Shown again in case anything hid it since the last time.
+    m_chooser->setVisible(true);
+    m_seeding = true;
     m_chooser->setCurrentFont(qfont);
+    m_seeding = false;
     // What the chooser shows for the font: a stand-in family where the face
     // is not installed ("宋体" shows as its stand-in), and that family's style.
     const QFont shown = m_chooser->currentFont();
     m_seedFamily = shown.family();
     m_seedStyle = shown.styleName();
+    m_shownFamily = m_seedFamily;
+    m_shownStyle = m_seedStyle;
     int index = m_colors->findData(font.color);
     if (index < 0) {
         m_colors->addItem(swatch(font.color), font.color.name(), font.color);
@@ -169,6 +284,10 @@ FontRecord FontDialog::fontRecord() const {
         if (chosen.styleName() == m_seedStyle) {
             record.bold = m_seed.bold;
             record.italic = m_seed.italic;
+        } else if (record.toQFont().weight() > chosen.weight()) {
+            // A lighter style than the stand-in's own weight (Impact's stand-in
+            // is bold): only the family itself can show it.
+            record.face = chosen.family();
         }
     }
     return record;

@@ -13,6 +13,7 @@ namespace toolkit {
 // and colour. Seeded from a font record and read back into one. A face left
 // as it was keeps its own name (not its stand-in's). The script list starts
 // on the font's character set, which stays unless another script is chosen.
+// Escape anywhere in it cancels it and Return accepts it, as its buttons do.
 class FontDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
 private:
     void build() const;
+    void chooserChanged(const QFont& font);
 
     mutable QFontDialog* m_chooser = nullptr;
     mutable QComboBox* m_colors = nullptr;
@@ -37,6 +39,9 @@ private:
     FontRecord m_seed;    // the font the dialog was opened on
     QString m_seedFamily; // the family and style the chooser showed for it
     QString m_seedStyle;
+    QString m_shownFamily; // what the chooser shows now
+    QString m_shownStyle;
+    bool m_seeding = false;
 };
 
 } // namespace toolkit

@@ -1,7 +1,11 @@
 #include "toolkit/Memo.h"
 
+#include "toolkit/BitmapStrikes.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace toolkit {
@@ -14,14 +18,19 @@ Memo::Memo(QWidget* parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
     setBackgroundVisible(false);
-    document()->setDocumentMargin(2);
+    // Lines start at the column's top edge, as in the design's edit field;
+    // the text keeps two pixels from the left and right edges.
+    document()->setDocumentMargin(0);
+    setViewportMargins(kSideMargin, 0, kSideMargin, 0);
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Window, Qt::white); // the side margins around the text
     setPalette(p);
     viewport()->setAutoFillBackground(true);
     setAutoFillBackground(true);
     applyFont();
     setSelectionShown(false);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &Memo::keepCaretInView);
 }
 
 QStringList Memo::lines() const {
@@ -38,6 +47,7 @@ void Memo::setLines(const QStringList& lines) {
         cursor.insertText(line + QLatin1Char('\n'));
     setTextCursor(cursor);
     ensureCursorVisible();
+    keepCaretInView();
 }
 
 void Memo::setFontRecord(const FontRecord& font) {
@@ -65,6 +75,57 @@ void Memo::applyFont() {
     p.setColor(QPalette::Text, m_font.color);
     setPalette(p);
     ensureCursorVisible();
+}
+
+// The document is laid out and drawn in the widget's font, from its face's
+// bitmap strike where the face has one at the size drawn: the screen's, or
+// the printer's when the window is rendered for printing.
+void Memo::drawFontFor(qreal scale) {
+    const QFont drawn = strikeFont(font(), scale);
+    if (document()->defaultFont().styleStrategy() == drawn.styleStrategy())
+        return;
+    // The same lines stay in view.
+    const int top = verticalScrollBar()->value();
+    document()->setDefaultFont(drawn);
+    verticalScrollBar()->setValue(top);
+}
+
+void Memo::changeEvent(QEvent* event) {
+    // The widget's font has just become the document's: drawn on screen.
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        drawFontFor(devicePixelRatioF());
+}
+
+void Memo::paintEvent(QPaintEvent* event) {
+    qreal scale = 1;
+    {
+        const QPainter probe(viewport());
+        scale = probe.deviceTransform().m22();
+    }
+    drawFontFor(scale);
+    QPlainTextEdit::paintEvent(event);
+}
+
+// Qt scrolls to the caret only where its line has a width of its own, which
+// an empty line has only with a document margin; the caret's line is kept in
+// view here, one line at a time.
+void Memo::keepCaretInView() {
+    QScrollBar* bar = verticalScrollBar();
+    while (cursorRect().bottom() >= viewport()->height() && bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
+    while (cursorRect().top() < 0 && bar->value() > bar->minimum())
+        bar->setValue(bar->value() - 1);
+}
+
+void Memo::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    keepCaretInView();
+}
+
+void Memo::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    keepCaretInView();
 }
 
 void Memo::contextMenuEvent(QContextMenuEvent* event) {

@@ -40,12 +40,20 @@ public:
     void setFontCharset(int charset);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static constexpr int kSideMargin = 2;
+
     void applyFont();
+    void drawFontFor(qreal scale);
+    void keepCaretInView();
     void setSelectionShown(bool shown);
 
     QPointer<QMenu> m_popupMenu;

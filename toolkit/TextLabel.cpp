@@ -1,8 +1,11 @@
 #include "toolkit/TextLabel.h"
 
+#include "toolkit/BitmapStrikes.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace toolkit {
 
@@ -88,10 +91,26 @@ void TextLabel::adjustSize() {
 
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setFont(font());
+    // On screen a face's bitmap strike draws the text where it has one at
+    // this size; printed at the printer's resolution it is drawn in outlines.
+    QFont drawn = strikeFont(font(), painter.deviceTransform().m22());
+    // Qt puts the underline of a small face below the line's cell, where the
+    // label's bounds cut it off; a one-line label draws it inside the cell.
+    const bool underline = drawn.underline() && !m_text.contains(QLatin1Char('\n'));
+    if (underline)
+        drawn.setUnderline(false);
+    painter.setFont(drawn);
     painter.setPen(m_font.color);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    painter.drawText(rect(), int(horizontal | Qt::AlignTop) | kTextFlags, m_text);
+    QRect bounds;
+    painter.drawText(rect(), int(horizontal | Qt::AlignTop) | kTextFlags, m_text, &bounds);
+    if (underline && !m_text.isEmpty()) {
+        const QFontMetrics metrics(font());
+        const int thickness = std::max(1, metrics.lineWidth());
+        const int below = bounds.top() + metrics.ascent() + metrics.underlinePos();
+        const int y = std::min(below, bounds.top() + metrics.height() - thickness);
+        painter.fillRect(QRect(bounds.left(), y, bounds.width(), thickness), m_font.color);
+    }
 }
 
 } // namespace toolkit

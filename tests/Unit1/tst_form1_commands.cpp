@@ -8,11 +8,13 @@
 #include "toolkit/Memo.h"
 #include "toolkit/TextLabel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QtTest>
 #include <memory>
@@ -42,6 +44,12 @@ private slots:
     void fontDialogWritesBackTheFace_data();
     void fontDialogWritesBackTheFace();
     void memoFontKeepsRectangle();
+    void fontDialogKeysEndTheWholeDialog_data();
+    void fontDialogKeysEndTheWholeDialog();
+    void faceChangeKeepsOrStraightensTheStyle_data();
+    void faceChangeKeepsOrStraightensTheStyle();
+    void lighterStyleOfTheTitleTakesEffect();
+    void dialogOpensOnASlantedFontAsItIs();
     void typedTextSurvivesHidingTheColumn();
 
 private:
@@ -541,6 +549,216 @@ void TestForm1Commands::memoFontKeepsRectangle() {
     const QImage image = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int shown = testing::inkedLines(image, column);
     QVERIFY2(shown >= 1 && shown <= 6, qPrintable(QString::number(shown)));
+}
+
+namespace {
+
+// A control of the font chooser by what the user sees: its face, style and
+// size lists, the size field, the writing-system list and the effects.
+QWidget* chooserControl(QFontDialog* chooser, const QString& which) {
+    const auto lists = chooser->findChildren<QListView*>();
+    const auto edits = chooser->findChildren<QLineEdit*>();
+    const auto boxes = chooser->findChildren<QCheckBox*>();
+    if (which == QLatin1String("face list"))
+        return lists.value(0);
+    if (which == QLatin1String("style list"))
+        return lists.value(1);
+    if (which == QLatin1String("size list"))
+        return lists.value(2);
+    if (which == QLatin1String("size field"))
+        return edits.value(2);
+    if (which == QLatin1String("writing system"))
+        return chooser->findChild<QComboBox*>();
+    for (QCheckBox* box : boxes)
+        if (box->text().remove(QLatin1Char('&')) == which)
+            return box;
+    return nullptr;
+}
+
+// Whether the chooser is shown whole: its three lists with their entries.
+QString chooserState(QFontDialog* chooser) {
+    if (!chooser->isVisible())
+        return QStringLiteral("chooser hidden");
+    const auto lists = chooser->findChildren<QListView*>();
+    if (lists.size() != 3)
+        return QStringLiteral("%1 lists").arg(lists.size());
+    for (QListView* list : lists)
+        if (!list->isVisible() || list->model()->rowCount() == 0 || list->height() < 40)
+            return QStringLiteral("a list hidden or empty");
+    return QStringLiteral("whole");
+}
+
+QListView* familyList(QFontDialog* chooser) {
+    return chooser->findChildren<QListView*>().value(0);
+}
+
+void pick(QListView* list, const QString& entry) {
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       entry, 1, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(entry));
+    list->setCurrentIndex(found.first());
+}
+
+} // namespace
+
+void TestForm1Commands::fontDialogKeysEndTheWholeDialog_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    for (const char* control : {"face list", "style list", "size list", "size field",
+                                "writing system", "Strikeout", "Underline"}) {
+        QTest::addRow("Escape in %s", control)
+            << QString::fromLatin1(control) << int(Qt::Key_Escape);
+        QTest::addRow("Return in %s", control)
+            << QString::fromLatin1(control) << int(Qt::Key_Return);
+    }
+}
+
+// Escape anywhere in the font dialog cancels it and Return accepts it; the
+// next font dialog shows the chooser whole again.
+void TestForm1Commands::fontDialogKeysEndTheWholeDialog() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    auto* bottom = label("ButtomWords");
+    const toolkit::FontRecord before = bottom->fontRecord();
+    QString state, found;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        QVERIFY(dialog);
+        // A change outside the chooser shows whether the dialog was accepted.
+        dialog->colorBox()->setCurrentIndex(dialog->colorBox()->findData(QColor(Qt::red)));
+        QWidget* target = chooserControl(dialog->fontChooser(), control);
+        if (!target) {
+            dialog->reject();
+            return;
+        }
+        found = QStringLiteral("found");
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        if (dialog->isVisible()) {
+            state = QStringLiteral("dialog still open");
+            dialog->reject();
+        }
+    });
+    action("N7")->trigger();
+    QCOMPARE(found, QStringLiteral("found"));
+    QCOMPARE(state, QString());
+    QCOMPARE(bottom->fontRecord().color, key == Qt::Key_Escape ? before.color : QColor(Qt::red));
+    if (key == Qt::Key_Escape)
+        QCOMPARE(bottom->fontRecord(), before);
+
+    // Another font command opens the dialog with every list.
+    QSize size;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        QVERIFY(dialog);
+        state = chooserState(dialog->fontChooser());
+        size = dialog->size();
+        dialog->reject();
+    });
+    action("N3")->trigger();
+    QCOMPARE(state, QStringLiteral("whole"));
+    QVERIFY2(size.height() > 200, // not the 76 pixels of the buttons alone
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+}
+
+void TestForm1Commands::faceChangeKeepsOrStraightensTheStyle_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("bold");
+    // The Ming face's one style is not in DejaVu Sans, whose first listed
+    // style is slanted: its upright regular style is taken.
+    QTest::newRow("left column, DejaVu Sans") << "LeftFont"
+                                              << "LeftWords"
+                                              << "DejaVu Sans"
+                                              << "Book" << false;
+    QTest::newRow("bottom text, DejaVu Serif") << "N7"
+                                               << "ButtomWords"
+                                               << "DejaVu Serif"
+                                               << "Book" << false;
+    QTest::newRow("right column, Noto Serif CJK SC") << "RightFont"
+                                                     << "RightWords"
+                                                     << "Noto Serif CJK SC"
+                                                     << "Regular" << false;
+    // The title's bold style is kept where the new face has it.
+    QTest::newRow("title, DejaVu Serif") << "N3"
+                                         << "TitleWords"
+                                         << "DejaVu Serif"
+                                         << "Bold" << true;
+    QTest::newRow("title, Noto Sans CJK SC") << "N3"
+                                             << "TitleWords"
+                                             << "Noto Sans CJK SC"
+                                             << "Bold" << true;
+}
+
+// A face picked in the list, the style left alone.
+void TestForm1Commands::faceChangeKeepsOrStraightensTheStyle() {
+    QFETCH(QString, command);
+    QFETCH(QString, element);
+    QFETCH(QString, face);
+    QFETCH(QString, style);
+    QFETCH(bool, bold);
+    QString shown;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        QVERIFY(dialog);
+        pick(familyList(dialog->fontChooser()), face);
+        shown = dialog->fontChooser()->currentFont().styleName();
+        dialog->accept();
+    });
+    action(command)->trigger();
+    QCOMPARE(shown, style);
+    auto* widget = get<QWidget>(element);
+    const QFontInfo drawn(widget->font());
+    QCOMPARE(drawn.family(), face);
+    QCOMPARE(drawn.style(), QFont::StyleNormal);
+    QCOMPARE(drawn.bold(), bold);
+}
+
+// The title's stand-in is bold of its own; a lighter style picked for it
+// takes effect.
+void TestForm1Commands::lighterStyleOfTheTitleTakesEffect() {
+    auto* title = label("TitleWords");
+    QVERIFY(QFontInfo(title->font()).bold());
+    const int width = title->width();
+    QString opened;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        QVERIFY(dialog);
+        opened = dialog->fontChooser()->currentFont().styleName();
+        pick(dialog->fontChooser()->findChildren<QListView*>().value(1), QStringLiteral("Book"));
+        dialog->accept();
+    });
+    action("N3")->trigger();
+    QCOMPARE(opened, QStringLiteral("Bold"));
+    const QFontInfo drawn(title->font());
+    QVERIFY(!drawn.bold());
+    QCOMPARE(drawn.style(), QFont::StyleNormal);
+    QVERIFY(title->width() < width);
+    QVERIFY(!title->fontRecord().bold);
+}
+
+// A slanted font the dialog opens on stays slanted, although the face lists
+// that style first and the previous dialog's style is not among its styles.
+void TestForm1Commands::dialogOpensOnASlantedFontAsItIs() {
+    auto* memo = get<toolkit::Memo>(QStringLiteral("LeftWords"));
+    toolkit::FontRecord slanted = memo->fontRecord();
+    slanted.face = QStringLiteral("DejaVu Sans");
+    slanted.italic = true;
+    memo->setFontRecord(slanted);
+    QString opened;
+    for (const char* command : {"N3", "LeftFont"}) {
+        testing::whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+            QVERIFY(dialog);
+            opened = dialog->fontChooser()->currentFont().styleName();
+            dialog->accept();
+        });
+        action(command)->trigger();
+    }
+    QCOMPARE(opened, QStringLiteral("Oblique"));
+    QCOMPARE(memo->fontRecord(), slanted);
 }
 
 void TestForm1Commands::typedTextSurvivesHidingTheColumn() {

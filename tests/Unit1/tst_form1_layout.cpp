@@ -37,7 +37,11 @@ private slots:
     void tabMovesBetweenColumns();
     void columnsShowTwelvePixelLines_data();
     void columnsShowTwelvePixelLines();
+    void columnsAtStartShowTextUpToTheCaretLine_data();
+    void columnsAtStartShowTextUpToTheCaretLine();
     void bottomTextIsOneTwelvePixelLine();
+    void twelvePixelTextIsCrisp_data();
+    void twelvePixelTextIsCrisp();
     void songGlyphsComeFromMingThenNotoSerif_data();
     void songGlyphsComeFromMingThenNotoSerif();
 
@@ -282,10 +286,74 @@ void TestForm1Layout::columnsShowTwelvePixelLines() {
     QCOMPARE(QFontMetrics(memo->font()).lineSpacing(), 12);
 }
 
+void TestForm1Layout::columnsAtStartShowTextUpToTheCaretLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    // 18 and 20 lines of 12 pixels: the caret's empty line at the end of the
+    // text and, above it, 17 and 19 lines of text.
+    QTest::newRow("RightWords") << "RightWords" << 17;
+    QTest::newRow("LeftWords") << "LeftWords" << 19;
+}
+
+void TestForm1Layout::columnsAtStartShowTextUpToTheCaretLine() {
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* memo = element<toolkit::Memo>(qPrintable(name));
+    QCOMPARE(memo->textCursor().position(), memo->toPlainText().size());
+    memo->clearFocus(); // no caret in the picture
+    const QRect column(memo->mapTo(m_form, QPoint(0, 0)), memo->size());
+    const QImage image = client();
+    QCOMPARE(testing::inkedLines(image, column), lines);
+    // The text starts at the column's top edge, and its last line ends where
+    // the caret's line begins.
+    int first = -1, last = -1;
+    for (int y = column.top(); y <= column.bottom(); ++y)
+        for (int x = column.left(); x <= column.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    QVERIFY2(first - column.top() <= 2, qPrintable(QString::number(first - column.top())));
+    QVERIFY2(last - column.top() < 12 * lines, qPrintable(QString::number(last - column.top())));
+    QVERIFY(last - column.top() >= 12 * lines - 3);
+}
+
 void TestForm1Layout::bottomTextIsOneTwelvePixelLine() {
     auto* bottom = element<toolkit::TextLabel>("ButtomWords");
     QVERIFY2(qAbs(bottom->height() - 12) <= 1, qPrintable(QString::number(bottom->height())));
     QCOMPARE(testing::inkedLines(client(), bottom->geometry().translated(23, 33)), 1);
+}
+
+void TestForm1Layout::twelvePixelTextIsCrisp_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("date line") << "ButtomWords";
+    QTest::newRow("right column") << "RightWords";
+    QTest::newRow("left column") << "LeftWords";
+}
+
+// The 12-pixel Ming face draws from its 12-pixel bitmaps: nearly every pixel
+// with ink is black, where antialiased outlines leave grey strokes.
+void TestForm1Layout::twelvePixelTextIsCrisp() {
+    QFETCH(QString, name);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    auto* widget = element<QWidget>(qPrintable(name));
+    widget->clearFocus();
+    const QRect box(widget->mapTo(m_form, QPoint(0, 0)), widget->size());
+    const QImage image = client();
+    int ink = 0, black = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            ink += gray < 255;
+            black += gray < 64;
+        }
+    QVERIFY(ink > 20);
+    QVERIFY2(black * 100 >= ink * 85, qPrintable(QStringLiteral("%1 of %2").arg(black).arg(ink)));
 }
 
 void TestForm1Layout::songGlyphsComeFromMingThenNotoSerif_data() {

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 // The About window: its content, its links and how it shows and hides.
@@ -111,6 +112,22 @@ void TestAbout::labels() {
     QCOMPARE(label->fontRecord().color, link ? QColor(Qt::blue) : QColor(Qt::black));
     QCOMPARE(label->cursor().shape(), link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), centred);
+    // A link's underline is drawn inside its box: a blue row across the text.
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label->render(&image);
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, run = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            run = (c.blue() > 150 && c.red() < 100 && c.green() < 100) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    if (link)
+        QVERIFY2(longest >= label->width() * 9 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(longest).arg(label->width())));
+    else
+        QVERIFY(longest < label->width() / 2);
 }
 
 void TestAbout::onlyTheButtonTakesFocus() {

@@ -8,6 +8,7 @@
 #include "toolkit/print/PrinterSetupDialog.h"
 #include "toolkit/print/PrinterState.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
 #include <QMessageBox>
@@ -43,6 +44,7 @@ private slots:
     void paperChosenUnderPropertiesIsPrinted();
     void paperSourceReachesTheJob();
     void copiesReachTheJobAndCarryOver();
+    void collateStartsClearThenAsConfirmed();
     void systemDefaultChangeIsNotFollowed();
     void cancelPrintsNothing();
     void printingInProgressRefusesDialogs_data();
@@ -421,6 +423,33 @@ void TestPrinting::copiesReachTheJobAndCarryOver() {
     int offered = 0;
     printViaMenu(0, &offered);
     QCOMPARE(offered, 3);
+}
+
+void TestPrinting::collateStartsClearThenAsConfirmed() {
+    // The first dialog starts with "Collate" clear; the next one as the last
+    // confirmed dialog left it, not as a cancelled one did. The box stays with
+    // the dialog: two copies still come out as two pages.
+    const auto printDialog = [this](bool tick, bool confirm) {
+        int offered = -1;
+        testing::whenModalOf<QPrintDialog>([&offered, tick, confirm](QPrintDialog* d) {
+            auto* collate = d->findChild<QCheckBox*>(QStringLiteral("collate"));
+            offered = collate ? int(collate->isChecked()) : -1;
+            if (auto* spin = d->findChild<QSpinBox*>(QStringLiteral("copies")))
+                spin->setValue(2);
+            if (collate)
+                collate->setChecked(tick);
+            QMetaObject::invokeMethod(d, confirm ? "accept" : "reject");
+        });
+        action("print1")->trigger();
+        return offered;
+    };
+    QCOMPARE(printDialog(true, true), 0);
+    QCOMPARE(printDialog(false, false), 1);
+    const int before = lastJobId();
+    QCOMPARE(printDialog(false, true), 1);
+    QVERIFY(lastJobId() > before);
+    QCOMPARE(pdfPages(pdfOfJob(lastJobId())), 2);
+    QCOMPARE(printDialog(false, false), 0);
 }
 
 void TestPrinting::systemDefaultChangeIsNotFollowed() {

@@ -1,3 +1,4 @@
+#include "toolkit/BitmapStrikes.h"
 #include "toolkit/FontStandIns.h"
 #include "toolkit/Memo.h"
 #include "toolkit/Shape.h"
@@ -5,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTextCursor>
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +34,13 @@ private slots:
 
     void memoLinesEndWithLineBreakAndCaretAtEnd();
     void memoSetUp();
+    void memoTextStartsAtTheTopEdge();
+    void memoKeepsTheCaretLineInView();
+
+    void bitmapStrikes_data();
+    void bitmapStrikes();
+    void strikeOnScreenOutlinesElsewhere_data();
+    void strikeOnScreenOutlinesElsewhere();
 };
 
 static toolkit::FontRecord font(const char* face, int height) {
@@ -282,6 +291,149 @@ void TestElements::memoSetUp() {
     QVERIFY(memo.tabChangesFocus());
     // Unfocused, a selection is drawn like plain text.
     QCOMPARE(memo.palette().color(QPalette::Highlight), memo.palette().color(QPalette::Base));
+}
+
+void TestElements::memoTextStartsAtTheTopEdge() {
+    toolkit::Memo memo;
+    memo.setFontRecord(font("宋体", -12));
+    memo.resize(105, 60);
+    memo.setLines({QStringLiteral("文字"), QStringLiteral("文字")});
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QTextCursor start = memo.textCursor();
+    start.movePosition(QTextCursor::Start);
+    memo.setTextCursor(start);
+    // The first line's box starts at the top edge, two pixels in from the left.
+    const QRect caret = memo.cursorRect();
+    QCOMPARE(caret.top() + memo.viewport()->y(), 0);
+    QCOMPARE(memo.viewport()->geometry(), QRect(2, 0, 101, 60));
+    // The margins beside the text are white, as the rest of the column.
+    const QImage image = render(memo, Qt::red);
+    QCOMPARE(image.pixelColor(0, 30), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(104, 30), QColor(Qt::white));
+}
+
+void TestElements::memoKeepsTheCaretLineInView() {
+    toolkit::Memo memo;
+    memo.setFontRecord(font("宋体", -12));
+    memo.resize(105, 217);
+    QStringList lines{QStringLiteral("此处键入或者修改")};
+    for (int i = 0; i < 21; ++i)
+        lines << QStringLiteral("文字");
+    memo.setLines(lines);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const auto inView = [&memo] {
+        const QRect caret = memo.cursorRect();
+        return caret.top() >= 0 && caret.bottom() < memo.viewport()->height();
+    };
+    // At start the caret stands on the empty line after the text.
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 17 * 12);
+    // New empty lines at the end, then back to the top and to the end.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QVERIFY(inView());
+    }
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 0);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(inView());
+    QCOMPARE(memo.cursorRect().top(), 17 * 12);
+}
+
+void TestElements::bitmapStrikes_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("strike");
+    // AR PL UMing, the stand-in for 宋体, has bitmaps at 11 to 16 pixels.
+    for (int pixels : {11, 12, 13, 14, 15, 16})
+        QTest::addRow("宋体 %d", pixels) << QStringLiteral("宋体") << pixels << true;
+    for (int pixels : {10, 17, 24, 37})
+        QTest::addRow("宋体 %d", pixels) << QStringLiteral("宋体") << pixels << false;
+    QTest::newRow("Impact 37") << QStringLiteral("Impact") << 37 << false;
+    QTest::newRow("DejaVu Sans 12") << QStringLiteral("DejaVu Sans") << 12 << false;
+    QTest::newRow("DejaVu Serif 12") << QStringLiteral("DejaVu Serif") << 12 << false;
+}
+
+void TestElements::bitmapStrikes() {
+    QFETCH(QString, face);
+    QFETCH(int, pixels);
+    QFETCH(bool, strike);
+    toolkit::FontRecord record;
+    record.face = face;
+    record.height = -pixels;
+    const QFont qfont = record.toQFont();
+    QCOMPARE(toolkit::hasBitmapStrike(qfont, pixels), strike);
+    QCOMPARE(bool(toolkit::strikeFont(qfont, 1).styleStrategy() & QFont::NoAntialias), strike);
+    // Drawn twice as large (a 2x screen) no face has a strike.
+    QVERIFY(!(toolkit::strikeFont(qfont, 2).styleStrategy() & QFont::NoAntialias));
+}
+
+void TestElements::strikeOnScreenOutlinesElsewhere_data() {
+    QTest::addColumn<bool>("memo");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("crisp");
+    // On screen the 12-pixel Ming face comes from its bitmaps: black and
+    // white only. Other faces, a 2x screen and printing at 300 dots per inch
+    // (3.125 device pixels a pixel) draw antialiased outlines.
+    for (bool memo : {false, true}) {
+        const char* kind = memo ? "memo" : "label";
+        QTest::addRow("%s, 宋体, screen", kind) << memo << QStringLiteral("宋体") << 1.0 << true;
+        QTest::addRow("%s, 宋体, 2x screen", kind)
+            << memo << QStringLiteral("宋体") << 2.0 << false;
+        QTest::addRow("%s, 宋体, printed", kind)
+            << memo << QStringLiteral("宋体") << 3.125 << false;
+        QTest::addRow("%s, DejaVu Sans, screen", kind)
+            << memo << QStringLiteral("DejaVu Sans") << 1.0 << false;
+    }
+}
+
+void TestElements::strikeOnScreenOutlinesElsewhere() {
+    QFETCH(bool, memo);
+    QFETCH(QString, face);
+    QFETCH(double, scale);
+    QFETCH(bool, crisp);
+    toolkit::FontRecord record;
+    record.face = face;
+    record.height = -12;
+    toolkit::TextLabel label;
+    toolkit::Memo column;
+    QWidget* widget = &label;
+    if (memo) {
+        column.setFontRecord(record);
+        column.resize(105, 40);
+        column.setLines({QStringLiteral("此处键入或者修改"), QStringLiteral("2007-7-18 Ag")});
+        widget = &column;
+    } else {
+        label.setFontRecord(record);
+        label.setText(QStringLiteral("2007-7-18 文字"));
+    }
+    const auto greys = [widget](double ratio) {
+        QImage image(widget->size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int ink = 0, grey = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGray(image.pixel(x, y));
+                ink += g < 255;
+                grey += g > 0 && g < 255;
+            }
+        return std::pair{ink, grey};
+    };
+    const auto [ink, grey] = greys(scale);
+    QVERIFY(ink > 20);
+    if (crisp)
+        QCOMPARE(grey, 0);
+    else
+        QVERIFY2(grey * 10 > ink, qPrintable(QStringLiteral("%1 of %2").arg(grey).arg(ink)));
+    // After being drawn elsewhere it is drawn from the strike on screen again.
+    if (scale != 1.0 && face == QStringLiteral("宋体"))
+        QCOMPARE(greys(1.0).second, 0);
 }
 
 // The elements are tried on their own, below the program's start-up, so a

@@ -24,10 +24,13 @@ bool showPrintDialog(QWidget* parent) {
     // The dialog works on a copy, so that Cancel leaves everything as it was.
     QPrinter copy(QPrinter::HighResolution);
     copyPrinterSettings(copy, selected);
+    copy.setCollateCopies(state.collate());
     PrintDialog dialog(&copy, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     refuseWhilePrinting(state);
+    state.setCollate(copy.collateCopies());
+    copy.setCollateCopies(selected.collateCopies());
     // Unless the user confirmed the printer's properties, the dialog has put
     // the printer's defaults in: keep the paper, orientation and driver
     // options (paper source ...) in use.

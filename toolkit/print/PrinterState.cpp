@@ -48,6 +48,7 @@ void PrinterState::reset() {
     m_names.clear();
     m_namesRead = false;
     m_printing = false;
+    m_collate = false;
 }
 
 void copyPrinterSettings(QPrinter& to, const QPrinter& from) {

@@ -26,6 +26,11 @@ public:
     // the selected printer.
     void select(const QPrinter& settings);
 
+    // The print dialog's "Collate", as last confirmed (clear at first). It
+    // stays with the dialog: the printer's own setting is not changed by it.
+    bool collate() const { return m_collate; }
+    void setCollate(bool collate) { m_collate = collate; }
+
     bool printing() const { return m_printing; }
     void setPrinting(bool printing) { m_printing = printing; }
 
@@ -37,6 +42,7 @@ private:
     QStringList m_names;
     bool m_namesRead = false;
     bool m_printing = false;
+    bool m_collate = false;
 };
 
 // Copies what a print job uses from one printer object to another.
