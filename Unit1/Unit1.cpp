@@ -276,8 +276,9 @@ void TForm1::print1Click() {
 void TForm1::AboutClick() {
     if (!Form3)
         return;
-    // A window of the program, not one of its own on the task bar.
-    toolkit::keepWith(*Form3, *this, toolkit::Listing::Framed);
+    // A window of the program with its own frame and close box, but no entry
+    // of its own in task bars or pagers; it is minimised with the main window.
+    toolkit::keepWith(*Form3, *this, toolkit::Listing::Hidden);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();

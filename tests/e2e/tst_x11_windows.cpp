@@ -22,11 +22,16 @@ private slots:
     void stripDocksAgainWhenAFrameIsAnnounced();
     void tiesAreWrittenForManagers_data();
     void tiesAreWrittenForManagers();
+    void tiedWindowIsMinimisedWithItsOwner_data();
+    void tiedWindowIsMinimisedWithItsOwner();
 
 private:
     xcb_connection_t* m_c = nullptr;
     xcb_atom_t atom(const char* name);
     std::vector<uint32_t> property(const QWidget& w, const char* name, xcb_atom_t type);
+    // What a manager does to minimise a window or bring it back (ICCCM).
+    void setManagerState(const QWidget& w, bool iconic);
+    bool mapped(const QWidget& w);
 };
 
 xcb_atom_t TestX11Windows::atom(const char* name) {
@@ -48,6 +53,28 @@ std::vector<uint32_t> TestX11Windows::property(const QWidget& w, const char* nam
     }
     std::free(reply);
     return values;
+}
+
+void TestX11Windows::setManagerState(const QWidget& w, bool iconic) {
+    const auto id = xcb_window_t(w.winId());
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const uint32_t state[] = {iconic ? 3u : 1u, XCB_WINDOW_NONE}; // Iconic / Normal
+    if (iconic)
+        xcb_unmap_window(m_c, id);
+    else
+        xcb_map_window(m_c, id);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, id, wmState, wmState, 32, 2, state);
+    xcb_flush(m_c);
+}
+
+bool TestX11Windows::mapped(const QWidget& w) {
+    if (!w.internalWinId())
+        return false;
+    auto* reply = xcb_get_window_attributes_reply(
+        m_c, xcb_get_window_attributes(m_c, xcb_window_t(w.internalWinId())), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
 }
 
 void TestX11Windows::initTestCase() {
@@ -121,6 +148,71 @@ void TestX11Windows::tiesAreWrittenForManagers() {
         for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
             QCOMPARE(std::count(states.begin(), states.end(), atom(name)), skipped ? 1 : 0);
         window.hide();
+    }
+}
+
+// The manager's part is played here: the owner is unmapped and marked
+// Iconic, then mapped again and marked Normal.
+void TestX11Windows::tiedWindowIsMinimisedWithItsOwner_data() {
+    QTest::addColumn<bool>("shownBefore");     // shown when the owner is minimised
+    QTest::addColumn<bool>("minimisedToo");    // the manager minimises it as well
+    QTest::addColumn<bool>("closedWhileAway"); // the program hides it meanwhile
+    QTest::addColumn<bool>("shownWhileAway");  // the program shows it meanwhile
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("shown") << true << false << false << false << true;
+    QTest::newRow("shown, minimised by the manager too") << true << true << false << false << true;
+    QTest::newRow("never shown") << false << false << false << false << false;
+    QTest::newRow("closed while the owner is away") << true << false << true << false << false;
+    QTest::newRow("shown while the owner is away") << false << false << false << true << true;
+}
+
+void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, minimisedToo);
+    QFETCH(bool, closedWhileAway);
+    QFETCH(bool, shownWhileAway);
+    QFETCH(bool, shownAfter);
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget window;
+    window.resize(100, 50);
+    window.move(300, 300);
+    toolkit::keepWith(window, owner, toolkit::Listing::Hidden);
+    if (shownBefore) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    if (minimisedToo)
+        setManagerState(window, true);
+    setManagerState(owner, true);
+    QTRY_VERIFY(owner.isMinimized());
+    QTRY_VERIFY(!mapped(window));
+    QVERIFY(window.isHidden());
+    if (closedWhileAway)
+        window.close();
+    if (shownWhileAway) {
+        window.show();
+        QVERIFY(window.isHidden());
+    }
+    QTest::qWait(200);
+    QVERIFY(!mapped(window));
+
+    setManagerState(owner, false);
+    QTRY_VERIFY(!owner.isMinimized());
+    if (shownAfter) {
+        QTRY_VERIFY(mapped(window));
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QCOMPARE(window.pos(), QPoint(300, 300));
+        QCOMPARE(property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW),
+                 std::vector<uint32_t>{uint32_t(owner.winId())});
+    } else {
+        QTest::qWait(200);
+        QVERIFY(window.isHidden());
+        QVERIFY(!mapped(window));
     }
 }
 
