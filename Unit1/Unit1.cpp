@@ -8,6 +8,7 @@
 #include "toolkit/InputBox.h"
 #include "toolkit/OpenPictureDialog.h"
 #include "toolkit/WindowFrame.h"
+#include "toolkit/WindowFunctions.h"
 #include "toolkit/WindowRole.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialogs.h"
@@ -47,6 +48,8 @@ TForm1::TForm1(QWidget* parent)
     , m_strip(new StripController(AdPageNumber, this)) {
     ui->setupUi(this);
     setFixedSize(size());
+    // No minimise box, but the program minimises through its task-bar entry.
+    toolkit::allowMinimiseWithoutBox(*this);
     move(property("designPosition").toPoint());
     setAutoFillBackground(true);
     QPalette p = palette();

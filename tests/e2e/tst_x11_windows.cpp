@@ -1,4 +1,5 @@
 #include "toolkit/WindowFrame.h"
+#include "toolkit/WindowFunctions.h"
 #include "toolkit/WindowRole.h"
 #include "toolkit/web/StripDocking.h"
 
@@ -24,6 +25,8 @@ private slots:
     void tiesAreWrittenForManagers();
     void tiedWindowIsMinimisedWithItsOwner_data();
     void tiedWindowIsMinimisedWithItsOwner();
+    void minimiseFunctionWithoutBox_data();
+    void minimiseFunctionWithoutBox();
 
 private:
     xcb_connection_t* m_c = nullptr;
@@ -214,6 +217,52 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
         QVERIFY(window.isHidden());
         QVERIFY(!mapped(window));
     }
+}
+
+// A manager announced by name only (its check window), as icewm, xfwm4 or
+// nobody: only icewm is told that the window can be minimised, and the
+// decorations (no minimise box) stay as Qt wrote them.
+void TestX11Windows::minimiseFunctionWithoutBox_data() {
+    QTest::addColumn<QByteArray>("manager");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("no manager") << QByteArray() << false;
+    QTest::newRow("icewm") << QByteArray("IceWM 3.3.1 (Linux/x86_64)") << true;
+    QTest::newRow("xfwm4") << QByteArray("Xfwm4") << false;
+}
+
+void TestX11Windows::minimiseFunctionWithoutBox() {
+    QFETCH(QByteArray, manager);
+    QFETCH(bool, added);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t announcer = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, announcer, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (!manager.isEmpty()) {
+        for (xcb_window_t w : {root, announcer})
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, check, XCB_ATOM_WINDOW, 32, 1,
+                                &announcer);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, announcer, atom("_NET_WM_NAME"),
+                            atom("UTF8_STRING"), 8, uint32_t(manager.size()), manager.data());
+    }
+    xcb_flush(m_c);
+
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    toolkit::allowMinimiseWithoutBox(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const xcb_atom_t hintsAtom = atom("_MOTIF_WM_HINTS");
+    const auto hints = property(window, "_MOTIF_WM_HINTS", hintsAtom);
+    xcb_delete_property(m_c, root, check);
+    xcb_destroy_window(m_c, announcer);
+    xcb_flush(m_c);
+
+    QCOMPARE(hints.size(), std::size_t(5));
+    constexpr uint32_t minimiseFunction = 1u << 3, minimiseBox = 1u << 5;
+    QCOMPARE(bool(hints[1] & minimiseFunction), added);
+    QVERIFY(!(hints[2] & minimiseBox));
+    QVERIFY(hints[1] & (1u << 5)); // closing stays allowed
 }
 
 QTEST_MAIN(TestX11Windows)
