@@ -19,7 +19,8 @@ enum class Listing {
 //   hidden if it is shown, and when the owner comes back so does the window,
 //   unless something else hid it meanwhile. A window shown while its owner
 //   is minimised waits for the owner in the same way. This does not rely on
-//   the manager, since some leave such windows alone and some have none.
+//   the manager: openbox, for one, leaves a splash window on the desktop
+//   when its owner is minimised.
 // Holds every time the window is shown, also after its native window has
 // been re-created; calling it again only changes the owner or the listing.
 void keepWith(QWidget& window, const QWidget& owner, Listing listing);
