@@ -8,6 +8,7 @@
 #include "toolkit/InputBox.h"
 #include "toolkit/OpenPictureDialog.h"
 #include "toolkit/WindowFrame.h"
+#include "toolkit/WindowFunctions.h"
 #include "toolkit/WindowRole.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialogs.h"
@@ -47,6 +48,8 @@ TForm1::TForm1(QWidget* parent)
     , m_strip(new StripController(AdPageNumber, this)) {
     ui->setupUi(this);
     setFixedSize(size());
+    // No minimise box, but the program minimises through its task-bar entry.
+    toolkit::allowMinimiseWithoutBox(*this);
     move(property("designPosition").toPoint());
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -276,8 +279,9 @@ void TForm1::print1Click() {
 void TForm1::AboutClick() {
     if (!Form3)
         return;
-    // A window of the program, not one of its own on the task bar.
-    toolkit::keepWith(*Form3, *this, toolkit::Listing::Framed);
+    // A window of the program with its own frame and close box, but no entry
+    // of its own in task bars or pagers; it is minimised with the main window.
+    toolkit::keepWith(*Form3, *this, toolkit::Listing::Hidden);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();

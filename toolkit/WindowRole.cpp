@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -63,35 +64,45 @@ void skipTaskbarsAndPagers(const QWidget& window) {
     xcb_flush(c);
 }
 
-// Lives as a child of the window and applies the tie each time it is shown.
+// Lives as a child of the window: applies the tie each time the window is
+// shown, and hides and brings back the window with its owner.
 class OwnerTie : public QObject {
 public:
     OwnerTie(QWidget& window, const QWidget& owner, Listing listing)
         : QObject(&window)
-        , m_owner(&owner)
+        , m_window(window)
         , m_listing(listing) {
         setObjectName(QStringLiteral("toolkit::OwnerTie"));
         window.installEventFilter(this);
+        follow(owner);
     }
 
     void set(const QWidget& owner, Listing listing) {
-        m_owner = &owner;
+        follow(owner);
         m_listing = listing;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent()) {
-            auto& window = *static_cast<QWidget*>(watched);
+        if (watched == &m_window && m_owner) {
             // Qt sends ShowToParent right after it has asked for the map. On
             // its way there it sets a parentless widget's window transient
             // for nothing (or for the whole program), so the tie is made
             // here. A window made anew while shown (a browser's first frame
             // turns the strip into an OpenGL window) is tied again.
-            const bool shown = event->type() == QEvent::ShowToParent && !event->spontaneous();
-            const bool remade = event->type() == QEvent::WinIdChange && window.isVisible() &&
-                                window.internalWinId();
-            if ((shown || remade) && m_owner)
-                tie(window);
+            const bool ours = !event->spontaneous();
+            if (ours && event->type() == QEvent::ShowToParent) {
+                watchOwnerState();
+                tie();
+                if (ownerMinimised())
+                    waitForOwner();
+            } else if (event->type() == QEvent::WinIdChange && m_window.isVisible() &&
+                       m_window.internalWinId()) {
+                tie();
+            } else if (ours && event->type() == QEvent::HideToParent && !m_hiding) {
+                // Hidden by the program while the owner is away: it stays
+                // hidden.
+                m_waiting = false;
+            }
         } else if (event->type() == QEvent::Expose && watched == m_exposing &&
                    m_exposing->isExposed()) {
             // Once more when first exposed, so surely managed: a manager that
@@ -99,20 +110,20 @@ public:
             // and the request that follows them too.
             m_exposing->removeEventFilter(this);
             m_exposing = nullptr;
-            skipTaskbarsAndPagers(*static_cast<QWidget*>(parent()));
+            skipTaskbarsAndPagers(m_window);
         }
         return false;
     }
 
 private:
-    void tie(QWidget& window) {
-        QWindow* handle = window.windowHandle();
+    void tie() {
+        QWindow* handle = m_window.windowHandle();
         if (handle)
             handle->setTransientParent(m_owner->windowHandle());
-        setTransientFor(window, *m_owner);
+        setTransientFor(m_window, *m_owner);
         if (m_listing != Listing::Hidden)
             return;
-        skipTaskbarsAndPagers(window);
+        skipTaskbarsAndPagers(m_window);
         if (handle && m_exposing != handle) {
             if (m_exposing)
                 m_exposing->removeEventFilter(this);
@@ -121,8 +132,61 @@ private:
         }
     }
 
+    void follow(const QWidget& owner) {
+        m_owner = &owner;
+        watchOwnerState();
+    }
+
+    // The owner's window states come from its native window, which exists
+    // once the owner has been shown.
+    void watchOwnerState() {
+        QWindow* handle = m_owner ? m_owner->windowHandle() : nullptr;
+        if (handle == m_ownerHandle)
+            return;
+        if (m_ownerHandle)
+            disconnect(m_ownerHandle, &QWindow::windowStateChanged, this, nullptr);
+        m_ownerHandle = handle;
+        if (handle)
+            connect(handle, &QWindow::windowStateChanged, this, &OwnerTie::ownerStateChanged);
+    }
+
+    // As the owner's native window has it: the widget learns of a change
+    // only after the window has announced it.
+    bool ownerMinimised() const {
+        return m_ownerHandle ? m_ownerHandle->windowStates().testFlag(Qt::WindowMinimized)
+                             : m_owner->isMinimized();
+    }
+
+    void ownerStateChanged(Qt::WindowState state) {
+        if (state == Qt::WindowMinimized) {
+            if (!m_window.isHidden())
+                waitForOwner();
+        } else if (m_waiting) {
+            m_waiting = false;
+            bringBack();
+        }
+    }
+
+    void waitForOwner() {
+        m_waiting = true;
+        const QScopedValueRollback hiding(m_hiding, true);
+        m_window.hide();
+    }
+
+    void bringBack() {
+        // A manager may have minimised the window with its owner before it
+        // was hidden; shown as it is, it would come back minimised.
+        if (m_window.isMinimized())
+            m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        m_window.show();
+    }
+
+    QWidget& m_window;
     QPointer<const QWidget> m_owner;
+    QPointer<QWindow> m_ownerHandle;
     Listing m_listing;
+    bool m_waiting = false;       // hidden with the owner, to come back with it
+    bool m_hiding = false;        // hiding it right now
     QPointer<QWindow> m_exposing; // shown, not exposed yet
 };
 

@@ -1,4 +1,5 @@
 #include "toolkit/WindowFrame.h"
+#include "toolkit/WindowFunctions.h"
 #include "toolkit/WindowRole.h"
 #include "toolkit/web/StripDocking.h"
 
@@ -22,11 +23,18 @@ private slots:
     void stripDocksAgainWhenAFrameIsAnnounced();
     void tiesAreWrittenForManagers_data();
     void tiesAreWrittenForManagers();
+    void tiedWindowIsMinimisedWithItsOwner_data();
+    void tiedWindowIsMinimisedWithItsOwner();
+    void minimiseFunctionWithoutBox_data();
+    void minimiseFunctionWithoutBox();
 
 private:
     xcb_connection_t* m_c = nullptr;
     xcb_atom_t atom(const char* name);
     std::vector<uint32_t> property(const QWidget& w, const char* name, xcb_atom_t type);
+    // What a manager does to minimise a window or bring it back (ICCCM).
+    void setManagerState(const QWidget& w, bool iconic);
+    bool mapped(const QWidget& w);
 };
 
 xcb_atom_t TestX11Windows::atom(const char* name) {
@@ -48,6 +56,28 @@ std::vector<uint32_t> TestX11Windows::property(const QWidget& w, const char* nam
     }
     std::free(reply);
     return values;
+}
+
+void TestX11Windows::setManagerState(const QWidget& w, bool iconic) {
+    const auto id = xcb_window_t(w.winId());
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const uint32_t state[] = {iconic ? 3u : 1u, XCB_WINDOW_NONE}; // Iconic / Normal
+    if (iconic)
+        xcb_unmap_window(m_c, id);
+    else
+        xcb_map_window(m_c, id);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, id, wmState, wmState, 32, 2, state);
+    xcb_flush(m_c);
+}
+
+bool TestX11Windows::mapped(const QWidget& w) {
+    if (!w.internalWinId())
+        return false;
+    auto* reply = xcb_get_window_attributes_reply(
+        m_c, xcb_get_window_attributes(m_c, xcb_window_t(w.internalWinId())), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
 }
 
 void TestX11Windows::initTestCase() {
@@ -122,6 +152,117 @@ void TestX11Windows::tiesAreWrittenForManagers() {
             QCOMPARE(std::count(states.begin(), states.end(), atom(name)), skipped ? 1 : 0);
         window.hide();
     }
+}
+
+// The manager's part is played here: the owner is unmapped and marked
+// Iconic, then mapped again and marked Normal.
+void TestX11Windows::tiedWindowIsMinimisedWithItsOwner_data() {
+    QTest::addColumn<bool>("shownBefore");     // shown when the owner is minimised
+    QTest::addColumn<bool>("minimisedToo");    // the manager minimises it as well
+    QTest::addColumn<bool>("closedWhileAway"); // the program hides it meanwhile
+    QTest::addColumn<bool>("shownWhileAway");  // the program shows it meanwhile
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("shown") << true << false << false << false << true;
+    QTest::newRow("shown, minimised by the manager too") << true << true << false << false << true;
+    QTest::newRow("never shown") << false << false << false << false << false;
+    QTest::newRow("closed while the owner is away") << true << false << true << false << false;
+    QTest::newRow("shown while the owner is away") << false << false << false << true << true;
+}
+
+void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, minimisedToo);
+    QFETCH(bool, closedWhileAway);
+    QFETCH(bool, shownWhileAway);
+    QFETCH(bool, shownAfter);
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget window;
+    window.resize(100, 50);
+    window.move(300, 300);
+    toolkit::keepWith(window, owner, toolkit::Listing::Hidden);
+    if (shownBefore) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    if (minimisedToo)
+        setManagerState(window, true);
+    setManagerState(owner, true);
+    QTRY_VERIFY(owner.isMinimized());
+    QTRY_VERIFY(!mapped(window));
+    QVERIFY(window.isHidden());
+    if (closedWhileAway)
+        window.close();
+    if (shownWhileAway) {
+        window.show();
+        QVERIFY(window.isHidden());
+    }
+    QTest::qWait(200);
+    QVERIFY(!mapped(window));
+
+    setManagerState(owner, false);
+    QTRY_VERIFY(!owner.isMinimized());
+    if (shownAfter) {
+        QTRY_VERIFY(mapped(window));
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QCOMPARE(window.pos(), QPoint(300, 300));
+        QCOMPARE(property(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW),
+                 std::vector<uint32_t>{uint32_t(owner.winId())});
+    } else {
+        QTest::qWait(200);
+        QVERIFY(window.isHidden());
+        QVERIFY(!mapped(window));
+    }
+}
+
+// A manager announced by name only (its check window), as icewm, xfwm4 or
+// nobody: only icewm is told that the window can be minimised, and the
+// decorations (no minimise box) stay as Qt wrote them.
+void TestX11Windows::minimiseFunctionWithoutBox_data() {
+    QTest::addColumn<QByteArray>("manager");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("no manager") << QByteArray() << false;
+    QTest::newRow("icewm") << QByteArray("IceWM 3.3.1 (Linux/x86_64)") << true;
+    QTest::newRow("xfwm4") << QByteArray("Xfwm4") << false;
+}
+
+void TestX11Windows::minimiseFunctionWithoutBox() {
+    QFETCH(QByteArray, manager);
+    QFETCH(bool, added);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t announcer = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, announcer, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (!manager.isEmpty()) {
+        for (xcb_window_t w : {root, announcer})
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, check, XCB_ATOM_WINDOW, 32, 1,
+                                &announcer);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, announcer, atom("_NET_WM_NAME"),
+                            atom("UTF8_STRING"), 8, uint32_t(manager.size()), manager.data());
+    }
+    xcb_flush(m_c);
+
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    toolkit::allowMinimiseWithoutBox(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const xcb_atom_t hintsAtom = atom("_MOTIF_WM_HINTS");
+    const auto hints = property(window, "_MOTIF_WM_HINTS", hintsAtom);
+    xcb_delete_property(m_c, root, check);
+    xcb_destroy_window(m_c, announcer);
+    xcb_flush(m_c);
+
+    QCOMPARE(hints.size(), std::size_t(5));
+    constexpr uint32_t minimiseFunction = 1u << 3, minimiseBox = 1u << 5;
+    QCOMPARE(bool(hints[1] & minimiseFunction), added);
+    QVERIFY(!(hints[2] & minimiseBox));
+    QVERIFY(hints[1] & (1u << 5)); // closing stays allowed
 }
 
 QTEST_MAIN(TestX11Windows)

@@ -2,8 +2,8 @@
 # The real program online under a reparenting window manager ($2: openbox,
 # icewm or xfwm4): the main window's outer frame at (204, 1), the strip docked
 # under that frame from its first show, one task-bar entry for the program,
-# the strip never taking the focus, and the About window framed at (268, 246)
-# and transient for the main window. Geometry comes from xwininfo and
+# the strip never taking the focus, and the About window framed at (268, 246),
+# transient for the main window and listed in no task bar or pager. Geometry comes from xwininfo and
 # _NET_FRAME_EXTENTS (xdotool counts the frame offset twice under a
 # reparenting manager). The site names resolve to 127.0.0.1 through a private
 # /etc/hosts in a mount namespace; run it inside a loopback-only network
@@ -88,9 +88,18 @@ exec unshare -m -- bash -c '
   [ "$ax,$ay" = "268,246" ] || fail "About frame at $ax,$ay, expected 268,246"
   [ "$at" -gt 0 ] || fail "the About window lost its title bar"
   [ "$(transient_for "$about")" = "$main" ] || fail "About not transient for the main window"
+  # The manager has taken the About window on (it is in its client list) with
+  # both skip states: managers write _NET_WM_STATE back as they hold it.
+  xprop -root _NET_CLIENT_LIST | grep -qw "$about" || fail "About not in the client list"
+  echo "About _NET_WM_STATE: $(net_wm_state "$about"), type: $(xprop -id "$about" _NET_WM_WINDOW_TYPE | sed "s/.*= //")"
+  has_atom "$about" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR || fail "About not skipped by task bars"
+  has_atom "$about" _NET_WM_STATE _NET_WM_STATE_SKIP_PAGER || fail "About not skipped by pagers"
   listed=$(taskbar_windows "$pid")
   echo "task bar lists with the About window open: $listed"
   [ "$listed" = "$main" ] || fail "expected the main window alone on the task bar"
+  listed=$(pager_windows "$pid")
+  echo "pager shows with the About window open: $listed"
+  [ "$listed" = "$main" ] || fail "expected the main window alone in the pager"
 
   [ "$(active_window)" = "$about" ] || fail "the About window is not active"
 
@@ -119,5 +128,6 @@ exec unshare -m -- bash -c '
   [ "$ax,$ay" = "$moved" ] || fail "the About window came back at $ax,$ay, not at $moved"
   [ "$(transient_for "$about")" = "$main" ] || fail "About shown again not transient"
   [ "$(taskbar_windows "$pid")" = "$main" ] || fail "About shown again has a task-bar entry"
+  [ "$(pager_windows "$pid")" = "$main" ] || fail "About shown again is shown by pagers"
   echo ok
 ' window-manager "$work" "$bin" "$here" "$wm"

@@ -42,24 +42,65 @@ active_window() {
   hex "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1)"
 }
 
-# The managed windows of process $1 that a task bar lists, the way task bars
-# decide: not marked to be skipped, not of a kind that never gets an entry
-# (dock, desktop, toolbar, menu, utility, splash), and not transient for
-# another managed window, whose entry stands for it.
+# The managed windows of process $1 (in _NET_CLIENT_LIST) that a task bar
+# lists: all but those marked to be skipped and those of a kind that never
+# gets an entry (dock, desktop, toolbar, menu, utility, splash). A transient
+# window counts too: icewm, for one, lists them by default
+# (TaskBarShowTransientWindows).
 taskbar_windows() {
-  local pid=$1 all w owner listed=()
-  all=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | while read -r w; do hex "$w"; done)
-  for w in $all; do
+  local pid=$1 w kind skip listed=()
+  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | while read -r w; do hex "$w"; done); do
     [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p')" = "$pid" ] || continue
     has_atom "$w" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR && continue
-    local kind skip=0
+    skip=0
     for kind in DOCK DESKTOP TOOLBAR MENU UTILITY SPLASH; do
       has_atom "$w" _NET_WM_WINDOW_TYPE "_NET_WM_WINDOW_TYPE_$kind" && skip=1
     done
     [ $skip = 1 ] && continue
-    owner=$(transient_for "$w" || true)
-    [ -n "$owner" ] && grep -qx "$owner" <<<"$all" && continue
     listed+=("$w")
   done
   echo "${listed[*]}"
+}
+
+# The managed windows of process $1 that a pager shows: all but those marked
+# to be skipped by pagers.
+pager_windows() {
+  local pid=$1 w listed=()
+  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | while read -r w; do hex "$w"; done); do
+    [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.*= *//p')" = "$pid" ] || continue
+    has_atom "$w" _NET_WM_STATE _NET_WM_STATE_SKIP_PAGER && continue
+    listed+=("$w")
+  done
+  echo "${listed[*]}"
+}
+
+# xwininfo's map state: IsViewable, IsUnMapped or IsUnviewable.
+map_state() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'
+}
+
+# ICCCM WM_STATE as the manager set it (Normal, Iconic, Withdrawn), or "-".
+wm_state() {
+  local s
+  s=$(xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p')
+  echo "${s:--}"
+}
+
+# _NET_WM_STATE as a space-separated list without the prefix, or "-".
+net_wm_state() {
+  local s
+  s=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' | tr , '\n' |
+    sed 's/^_NET_WM_STATE_//' | tr '\n' ' ')
+  s=${s% }
+  echo "${s:--}"
+}
+
+# Waits up to $3 seconds (default 10) until window $1 is in map state $2.
+wait_map_state() {
+  local i
+  for i in $(seq $((${3:-10} * 10))); do
+    [ "$(map_state "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -19,6 +19,7 @@ private slots:
     void tiedWindowIsTransientForItsOwnerOnEveryShow_data();
     void tiedWindowIsTransientForItsOwnerOnEveryShow();
     void dockedStripSitsUnderTheOuterFrameAndBelongsToTheMainWindow();
+    void tiedWindowsFollowTheirOwnerIntoMinimisedAndBack();
 };
 
 void TestWindowRoles::platformToRequest_data() {
@@ -92,6 +93,35 @@ void TestWindowRoles::dockedStripSitsUnderTheOuterFrameAndBelongsToTheMainWindow
     QVERIFY(strip.isHidden()); // docking never shows it
     strip.show();
     QCOMPARE(strip.windowHandle()->transientParent(), mainWindow.windowHandle());
+}
+
+// The owner minimised by the program itself (no manager here): of two tied
+// windows, only the one that was shown comes back.
+void TestWindowRoles::tiedWindowsFollowTheirOwnerIntoMinimisedAndBack() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget shown;
+    QWidget closed;
+    toolkit::keepWith(shown, owner, toolkit::Listing::Hidden);
+    toolkit::keepWith(closed, owner, toolkit::Listing::Framed);
+    shown.show();
+    closed.show();
+    closed.close();
+
+    owner.setWindowState(Qt::WindowMinimized);
+    QVERIFY(shown.isHidden());
+    QVERIFY(closed.isHidden());
+    owner.setWindowState(Qt::WindowNoState);
+    QVERIFY(shown.isVisible());
+    QVERIFY(closed.isHidden());
+
+    // Minimised and restored again: the same once more.
+    owner.setWindowState(Qt::WindowMinimized);
+    QVERIFY(shown.isHidden());
+    owner.setWindowState(Qt::WindowMaximized);
+    QVERIFY(shown.isVisible());
+    QVERIFY(closed.isHidden());
 }
 
 QTEST_MAIN(TestWindowRoles)

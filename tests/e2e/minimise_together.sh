@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The program's windows minimise and come back together, whatever the window
+# manager ($2: openbox, icewm, xfwm4, or none). Online (stand-in sites on
+# 127.0.0.1) with the About window open: minimising the main window hides the
+# strip and the About window as well; restoring it brings all three back in
+# their places. With the About window closed, a restore leaves it closed.
+# Offline, the strip that never showed stays hidden after a restore.
+# Under a manager the main window is minimised and restored the way task bars
+# do it (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW); without one, $3 (x11_wm_state)
+# plays the manager's part. Window states are read with xwininfo and xprop.
+# Run it inside a loopback-only network namespace (the test run is).
+set -euo pipefail
+bin=$1
+wm=$2
+wmstate=$3
+here=$(cd "$(dirname "$0")" && pwd)
+[ "$wm" = none ] || command -v "$wm" >/dev/null || { echo "SKIP: $wm is not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$here/stand-in-sites.sh"
+write_stand_in_hosts "$work/hosts"
+
+exec unshare -m -- bash -c '
+  set -euo pipefail
+  work=$1; bin=$2; here=$3; wm=$4; wmstate=$5
+  source "$here/stand-in-sites.sh"
+  start_stand_in_sites "$work/hosts" "$work/requests.log"
+  server=$STAND_IN_PID
+  source "$here/xvfb-session.sh"
+  source "$here/x11-props.sh"
+  start_xvfb
+  pid=
+  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; kill \$server 2>/dev/null || true; stop_session" EXIT
+  case $wm in
+    none) ;;
+    xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
+    *) start_wm "$wm" ;;
+  esac
+  fail() { echo "FAIL ($wm): $*"; exit 1; }
+
+  minimise() {
+    if [ "$wm" = none ]; then "$wmstate" iconic "$1"; else xdotool windowminimize "$1"; fi
+  }
+  restore() {
+    if [ "$wm" = none ]; then "$wmstate" normal "$1"; else wmctrl -i -a "$1"; fi
+  }
+  # One line per window: map state, WM_STATE and _NET_WM_STATE.
+  report() {
+    local name w
+    echo "$1:"
+    for name in main strip about; do
+      w=${!name:-}
+      [ -n "$w" ] || continue
+      printf "  %-5s %-11s WM_STATE %-9s _NET_WM_STATE %s\n" "$name" "$(map_state "$w")" \
+        "$(wm_state "$w")" "$(net_wm_state "$w")"
+    done
+  }
+  # Opens the About window from the background menu ("关于..." is the next to
+  # last item); $1 moves the pointer somewhere new, so that --sync returns.
+  open_about() {
+    local cx cy
+    read -r cx cy < <(client_origin "$main")
+    xdotool mousemove --sync $((cx + $1)) $((cy + $1))
+    xdotool click 3
+    sleep 0.5
+    xdotool key Up Up Return
+    about=$(hex "$(wait_window "Form3")") || fail "the About window did not show"
+    sleep 0.5
+  }
+  start_program() {
+    "$bin" & pid=$!
+    main=$(hex "$(wait_window "Morvane Ver1.0")") || fail "no main window"
+  }
+  stop_program() {
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null || true
+    pid=
+  }
+
+  # --- online, About open ------------------------------------------------------
+  start_program
+  # The strip may come up after the main window: wait for it.
+  strip=$(hex "$(wait_window "Form2")") || fail "the strip did not show"
+  open_about 8
+  read -r sx sy < <(frame_origin "$strip")
+  read -r ax ay < <(frame_origin "$about")
+  report "shown"
+
+  minimise "$main"
+  wait_map_state "$main" IsUnMapped || fail "the main window was not minimised"
+  wait_map_state "$strip" IsUnMapped 5 || { report "minimised"; fail "the strip stayed on screen"; }
+  wait_map_state "$about" IsUnMapped 5 || { report "minimised"; fail "the About window stayed on screen"; }
+  # And they stay hidden.
+  sleep 1
+  report "minimised"
+  [ "$(map_state "$strip")" = IsUnMapped ] || fail "the strip came back while minimised"
+  [ "$(map_state "$about")" = IsUnMapped ] || fail "the About window came back while minimised"
+  [ "$wm" = none ] || [ "$(wm_state "$main")" = Iconic ] || fail "the manager did not iconify the main window"
+
+  restore "$main"
+  wait_map_state "$main" IsViewable || { report "restored"; fail "the main window did not come back"; }
+  wait_map_state "$strip" IsViewable 5 || { report "restored"; fail "the strip did not come back"; }
+  wait_map_state "$about" IsViewable 5 || { report "restored"; fail "the About window did not come back"; }
+  sleep 0.5
+  report "restored"
+  for w in main strip about; do
+    has_atom "${!w}" _NET_WM_STATE _NET_WM_STATE_HIDDEN && fail "$w still marked hidden"
+    [ "$wm" = none ] || [ "$(wm_state "${!w}")" = Normal ] || fail "$w not in the normal state"
+  done
+  read -r mx my < <(frame_origin "$main")
+  [ "$mx,$my" = "204,1" ] || fail "main frame at $mx,$my after the restore"
+  read -r x y < <(frame_origin "$strip")
+  [ "$x,$y" = "$sx,$sy" ] || fail "strip at $x,$y after the restore, was at $sx,$sy"
+  read -r x y < <(frame_origin "$about")
+  [ "$x,$y" = "$ax,$ay" ] || fail "About frame at $x,$y after the restore, was at $ax,$ay"
+  echo "active after the restore: $(active_window) (main $main, About $about)"
+
+  # --- About closed: it stays closed --------------------------------------------
+  read -r cx cy < <(client_origin "$about")
+  xdotool mousemove --sync $((cx + 157)) $((cy + 188)) # its OK button
+  xdotool click 1
+  # Closing may also destroy its native window: then it has no map state.
+  for _ in $(seq 50); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
+  [ "$(map_state "$about")" = IsViewable ] && fail "OK did not close the About window"
+  minimise "$main"
+  wait_map_state "$main" IsUnMapped || fail "the main window was not minimised again"
+  wait_map_state "$strip" IsUnMapped 5 || fail "the strip stayed on screen the second time"
+  restore "$main"
+  wait_map_state "$main" IsViewable || fail "the main window did not come back again"
+  wait_map_state "$strip" IsViewable 5 || fail "the strip did not come back again"
+  sleep 1
+  about=
+  report "About closed, minimised and restored"
+  xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 && fail "the closed About window came back"
+  stop_program
+
+  # --- offline: the strip never shows --------------------------------------------
+  kill $server 2>/dev/null
+  wait $server 2>/dev/null || true
+  start_program
+  strip= about=
+  sleep 2
+  xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1 && fail "a strip showed offline"
+  minimise "$main"
+  wait_map_state "$main" IsUnMapped || fail "the main window was not minimised offline"
+  restore "$main"
+  wait_map_state "$main" IsViewable || fail "the main window did not come back offline"
+  sleep 1
+  report "offline, minimised and restored"
+  xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1 && fail "the restore showed a strip never shown"
+  stop_program
+  echo ok
+' minimise-together "$work" "$bin" "$here" "$wm" "$wmstate"
