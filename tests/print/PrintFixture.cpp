@@ -131,28 +131,30 @@ PrintedJob pdfOfJob(int jobId, int timeoutMs) {
     // cups-pdf ends each file name with the job's id.
     const QRegularExpression name(QStringLiteral("job_%1\\.pdf$").arg(jobId));
     const QDeadlineTimer deadline(timeoutMs);
-    // A completed job's PDF is written; it may take this long to be readable.
+    // cups-pdf has written the PDF when the job completes; it may take this
+    // long to show.
     QDeadlineTimer afterCompletion(QDeadlineTimer::Forever);
     for (;;) {
-        QString found;
-        for (const QString& f : pdfFiles())
-            if (name.match(f).hasMatch())
-                found = f;
-        // complete once pdfinfo can read it
-        if (!found.isEmpty() && pdfPages(found) > 0)
-            return {found, QString()};
         const JobProgress progress = progressOf(jobId);
         QString failure;
-        if (progress.failed)
+        if (progress.failed) {
             failure = progress.state;
-        else if (afterCompletion.hasExpired())
-            failure = progress.state + QStringLiteral(", but cups-pdf wrote no readable PDF of it");
-        else if (deadline.hasExpired())
+        } else if (progress.completed) {
+            QString found;
+            for (const QString& f : pdfFiles())
+                if (name.match(f).hasMatch())
+                    found = f;
+            if (!found.isEmpty() && pdfPages(found) > 0)
+                return {found, QString()};
+            if (afterCompletion.isForever())
+                afterCompletion.setRemainingTime(5000);
+            else if (afterCompletion.hasExpired())
+                failure = progress.state + QStringLiteral(", but cups-pdf wrote no readable PDF");
+        } else if (deadline.hasExpired()) {
             failure = QStringLiteral("no PDF after %1 s: ").arg(timeoutMs / 1000) + progress.state;
+        }
         if (!failure.isEmpty())
             return {QString(), failure + logOfJob(jobId)};
-        if (progress.completed && afterCompletion.isForever())
-            afterCompletion.setRemainingTime(5000);
         QTest::qWait(100);
     }
 }

@@ -35,10 +35,10 @@ struct PrintedJob {
     QString pdf;
     QString failure;
 };
-// Waits for the PDF cups-pdf writes for a job and returns it once complete.
-// A job the spooler stops, aborts or cancels, or one held by a stopped queue,
-// ends the wait at once, with the spooler's reason and the job's lines of
-// the server's log.
+// Waits for a job to complete and returns the PDF cups-pdf wrote for it. A
+// job the spooler stops, holds, aborts or cancels, one that completes with
+// errors and one left on a stopped queue end the wait at once, with the
+// spooler's reason and what the logs say of the job.
 PrintedJob pdfOfJob(int jobId, int timeoutMs = 30000);
 // The highest id of this process's CUPS jobs so far, and its jobs after one.
 int lastJobId();

@@ -121,15 +121,16 @@ JobProgress progressOf(int jobId) {
         return progress;
     }
     const int value = ippGetInteger(state, 0);
-    progress.state =
-        QStringLiteral("job %1 is %2 (%3): \"%4\"")
-            .arg(jobId)
-            .arg(QString::fromUtf8(ippEnumString("job-state", value)),
-                 keywords(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)),
-                 text(response, "job-printer-state-message"));
+    ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
+    progress.state = QStringLiteral("job %1 is %2 (%3): \"%4\"")
+                         .arg(jobId)
+                         .arg(QString::fromUtf8(ippEnumString("job-state", value)),
+                              keywords(reasons), text(response, "job-printer-state-message"));
     switch (value) {
     case IPP_JSTATE_COMPLETED:
         progress.completed = true;
+        // A filter that failed may still leave the backend a (blank) page.
+        progress.failed = ippContainsString(reasons, "job-completed-with-errors");
         break;
     case IPP_JSTATE_HELD:
     case IPP_JSTATE_STOPPED:

@@ -13,8 +13,9 @@ ipp_t* jobAttributes(int jobId);
 struct JobProgress {
     QString state; // as the spooler tells it: state, reasons and message
     bool completed = false;
-    bool failed = false; // it will never print: stopped, held, cancelled,
-                         // aborted, unknown, or waiting on a stopped queue
+    // It will never print right: stopped, held, cancelled, aborted, completed
+    // with errors, unknown, or waiting on a stopped queue.
+    bool failed = false;
 };
 JobProgress progressOf(int jobId);
 
