@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -18,13 +19,17 @@ ipp_t* jobAttributes(int jobId) {
     return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
 }
 
-// The job's lines of the server's log (MORVANE_CUPS_LOG), where the filters
-// and the backend say what went wrong, without the environment and argument
-// lists the scheduler logs for each of them.
+// The job's lines of the server's log (MORVANE_CUPS_LOG) that tell what went
+// wrong: the scheduler logs each step of a job, and the filters' and the
+// backend's complaints, once the job failed.
 static QStringList serverLogOfJob(int jobId) {
     QFile file(qEnvironmentVariable("MORVANE_CUPS_LOG"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    static const QRegularExpression trouble(
+        QStringLiteral("error|unable|denied|fail|could not|can't|cannot|not found|no such|"
+                       "stopped|status [1-9]|signal"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString tag = QStringLiteral("[Job %1] ").arg(jobId);
     QStringList lines;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -32,7 +37,8 @@ static QStringList serverLogOfJob(int jobId) {
         if (at < 0)
             continue;
         const QString message = line.mid(at + tag.size());
-        if (!message.startsWith(u"envp[") && !message.startsWith(u"argv["))
+        if (!message.startsWith(u"envp[") && !message.startsWith(u"argv[") &&
+            trouble.match(message).hasMatch())
             lines << message;
     }
     return lines;
@@ -63,16 +69,16 @@ static QStringList cupsPdfLogOfJob(int jobId) {
 
 // What the logs say of a job, for a failure's message.
 QString logOfJob(int jobId) {
-    constexpr int kept = 20;
+    constexpr int kept = 8;
+    const auto last = [](const QStringList& lines) {
+        return lines.mid(std::max<qsizetype>(0, lines.size() - kept)).join(u"\n  ");
+    };
+    const QString serverLog = qEnvironmentVariable("MORVANE_CUPS_LOG");
     QString text;
-    const QStringList server = serverLogOfJob(jobId);
-    if (!server.isEmpty())
-        text += QStringLiteral("\nthe server's log of the job:\n  ") +
-                server.mid(std::max<qsizetype>(0, server.size() - kept)).join(u"\n  ");
-    const QStringList cupsPdf = cupsPdfLogOfJob(jobId);
-    if (!cupsPdf.isEmpty())
-        text += QStringLiteral("\ncups-pdf's log of the job:\n  ") +
-                cupsPdf.mid(std::max<qsizetype>(0, cupsPdf.size() - kept)).join(u"\n  ");
+    if (const QStringList lines = serverLogOfJob(jobId); !lines.isEmpty())
+        text += QStringLiteral("\n%1:\n  ").arg(serverLog) + last(lines);
+    if (const QStringList lines = cupsPdfLogOfJob(jobId); !lines.isEmpty())
+        text += QStringLiteral("\ncups-pdf's log beside it:\n  ") + last(lines);
     return text;
 }
 

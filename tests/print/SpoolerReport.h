@@ -20,7 +20,8 @@ struct JobProgress {
 JobProgress progressOf(int jobId);
 
 // What the logs say of a job, for a failure's message: its lines of the
-// server's error_log (MORVANE_CUPS_LOG) and cups-pdf's errors for it.
+// server's error_log (MORVANE_CUPS_LOG) that tell of trouble, and cups-pdf's
+// errors for it.
 QString logOfJob(int jobId);
 
 } // namespace printfixture

@@ -28,7 +28,8 @@ job_failed() {
   echo "FAIL: job $job $why"
   logs=$(dirname "${MORVANE_CUPS_LOG:-/nonexistent/x}")
   grep -h "\[Job $job\] " "${MORVANE_CUPS_LOG:-/dev/null}" 2>/dev/null | grep -v 'envp\[\|argv\[' |
-    tail -n 20 | sed 's/^/  server: /' || true
+    grep -Ei "error|unable|denied|fail|could not|can't|cannot|not found|no such|stopped|status [1-9]|signal" |
+    tail -n 8 | sed 's/^/  server: /' || true
   cat "$logs"/cups-pdf-*_log 2>/dev/null | grep -F '[ERROR]' | tail -n 5 | sed 's/^/  cups-pdf: /' || true
   exit 1
 }
