@@ -17,7 +17,7 @@ run_pkgs=(
 )
 test_pkgs=(
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   openbox icewm xfwm4 dbus wmctrl
   desktop-file-utils appstream dpkg-dev file

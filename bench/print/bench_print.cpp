@@ -1,7 +1,8 @@
 // One print of the label with the background picture shown: wall time, the
 // peak memory the print adds and what stays after it, at 300, 600 and 1200
 // dots per inch. Prints through the default CUPS queue when there is one
-// (scripts/start-cups.sh), to a PDF file otherwise.
+// (run as `tests/print/private-cups.sh DIR bench_print` for the cups-pdf
+// queue of the printing tests), to a PDF file otherwise.
 #include "Unit1/Unit1.h"
 #include "app/Startup.h"
 #include "toolkit/Application.h"

@@ -1,8 +1,10 @@
 #include "PrintFixture.h"
 
+#include "SpoolerReport.h"
 #include "common/FileWriters.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,22 +45,6 @@ QStringList pdfFiles() {
     while (it.hasNext())
         files << it.next();
     return files;
-}
-
-QString pdfOfJob(int jobId, int timeoutMs) {
-    // cups-pdf ends each file name with the job's id.
-    const QRegularExpression name(QStringLiteral("job_%1\\.pdf$").arg(jobId));
-    QString found;
-    const bool ok = QTest::qWaitFor(
-        [&] {
-            for (const QString& f : pdfFiles())
-                if (name.match(f).hasMatch())
-                    found = f;
-            // complete once pdfinfo can read it
-            return !found.isEmpty() && pdfPages(found) > 0;
-        },
-        timeoutMs);
-    return ok ? found : QString();
 }
 
 void useOwnJobUser() {
@@ -141,14 +127,36 @@ int lastJobId() {
     return last;
 }
 
-// The job's attributes as the scheduler reports them over IPP.
-static ipp_t* jobAttributes(int jobId) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+PrintedJob pdfOfJob(int jobId, int timeoutMs) {
+    // cups-pdf ends each file name with the job's id.
+    const QRegularExpression name(QStringLiteral("job_%1\\.pdf$").arg(jobId));
+    const QDeadlineTimer deadline(timeoutMs);
+    // cups-pdf has written the PDF when the job completes; it may take this
+    // long to show.
+    QDeadlineTimer afterCompletion(QDeadlineTimer::Forever);
+    for (;;) {
+        const JobProgress progress = progressOf(jobId);
+        QString failure;
+        if (progress.failed) {
+            failure = progress.state;
+        } else if (progress.completed) {
+            QString found;
+            for (const QString& f : pdfFiles())
+                if (name.match(f).hasMatch())
+                    found = f;
+            if (!found.isEmpty() && pdfPages(found) > 0)
+                return {found, QString()};
+            if (afterCompletion.isForever())
+                afterCompletion.setRemainingTime(5000);
+            else if (afterCompletion.hasExpired())
+                failure = progress.state + QStringLiteral(", but cups-pdf wrote no readable PDF");
+        } else if (deadline.hasExpired()) {
+            failure = QStringLiteral("no PDF after %1 s: ").arg(timeoutMs / 1000) + progress.state;
+        }
+        if (!failure.isEmpty())
+            return {QString(), failure + logOfJob(jobId)};
+        QTest::qWait(100);
+    }
 }
 
 int jobCopies(int jobId) {

@@ -11,7 +11,8 @@
 // machine's own.
 namespace printfixture {
 
-// The private server's folder (MORVANE_CUPS_DIR); empty outside it.
+// The private server's folder (MORVANE_CUPS_DIR: its ServerRoot, spool and
+// the PDFs of cups-pdf); empty outside it.
 QString cupsDir();
 
 inline const QString kDefaultQueue = QStringLiteral("MorvanePDF");
@@ -28,8 +29,17 @@ void restoreQueues();
 
 // The PDFs cups-pdf has written so far.
 QStringList pdfFiles();
-// Waits for the PDF cups-pdf writes for a job and returns it once complete.
-QString pdfOfJob(int jobId, int timeoutMs = 30000);
+// What came of a print job: the PDF cups-pdf wrote for it or, when none
+// came, why.
+struct PrintedJob {
+    QString pdf;
+    QString failure;
+};
+// Waits for a job to complete and returns the PDF cups-pdf wrote for it. A
+// job the spooler stops, holds, aborts or cancels, one that completes with
+// errors and one left on a stopped queue end the wait at once, with the
+// spooler's reason and what the logs say of the job.
+PrintedJob pdfOfJob(int jobId, int timeoutMs = 30000);
 // The highest id of this process's CUPS jobs so far, and its jobs after one.
 int lastJobId();
 QList<int> jobsAfter(int jobId);

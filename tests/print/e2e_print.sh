@@ -17,6 +17,22 @@ source "$here/../e2e/xvfb-session.sh"
 start_xvfb 1280x1024x24 96
 
 out=$MORVANE_CUPS_DIR/pdf
+# What the spooler says of a job: "state,reasons,message" (job-state.test).
+job_state() {
+  ipptool -c "ipp://${CUPS_SERVER//\//%2F}/jobs/$1" "$here/job-state.test" 2>&1 | sed -n 2p
+}
+# Fails at once, with what the spooler and the logs say, for a job that will
+# never give a PDF.
+job_failed() {
+  local job=$1 why=$2 logs
+  echo "FAIL: job $job $why"
+  logs=$(dirname "${MORVANE_CUPS_LOG:-/nonexistent/x}")
+  grep -h "\[Job $job\] " "${MORVANE_CUPS_LOG:-/dev/null}" 2>/dev/null | grep -v 'envp\[\|argv\[' |
+    grep -Ei "error|unable|denied|fail|could not|can't|cannot|not found|no such|stopped|status [1-9]|signal" |
+    tail -n 8 | sed 's/^/  server: /' || true
+  cat "$logs"/cups-pdf-*_log 2>/dev/null | grep -F '[ERROR]' | tail -n 5 | sed 's/^/  cups-pdf: /' || true
+  exit 1
+}
 # Job ids so far; ours is the next one of this user on the default queue.
 last_job() {
   lpstat -W all -o MorvanePDF 2>/dev/null |
@@ -44,16 +60,33 @@ xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key Return
 
 pdf=
+completed=0
 for _ in $(seq 300); do
   job=$(last_job)
   if [ "$job" -gt "$before_job" ]; then
-    pdf=$(find "$out" -name "*job_$job.pdf" | head -n1)
-    [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
+    state=$(job_state "$job")
+    case $state in
+      *job-completed-with-errors*) job_failed "$job" "is $state" ;;
+      completed,*)
+        # cups-pdf has written it; a little time for it to show
+        pdf=$(find "$out" -name "*job_$job.pdf" | head -n1)
+        [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
+        completed=$((completed + 1))
+        [ $completed -lt 50 ] || job_failed "$job" "is $state, but cups-pdf wrote no readable PDF" ;;
+      pending-held,* | processing-stopped,* | canceled,* | aborted,*) job_failed "$job" "is $state" ;;
+      pending,* | processing,*)
+        ! lpstat -p MorvanePDF 2>&1 | grep -q disabled ||
+          job_failed "$job" "is $state on a stopped queue: $(lpstat -l -p MorvanePDF 2>&1 | sed -n 2p)" ;;
+      *) job_failed "$job" "is unknown to the spooler: $state" ;;
+    esac
   fi
   pdf=
   sleep 0.1
 done
-[ -n "$pdf" ] || { echo "FAIL: no PDF came out of the queue"; exit 1; }
+if [ -z "$pdf" ]; then
+  [ "$job" -gt "$before_job" ] || { echo "FAIL: no job reached the spooler"; exit 1; }
+  job_failed "$job" "gave no PDF within 30 s: $(job_state "$job")"
+fi
 echo "printed $pdf"
 
 # The dark pixels' bounding box at 600 dpi, in the sheet's top 6 inches.

@@ -2,16 +2,26 @@
 # Runs a command beside a CUPS server of its own, so that printing tests leave
 # the machine's printing set-up exactly as it was.
 #   tests/print/private-cups.sh DIR COMMAND...
-# Everything lives under DIR: the server's ServerRoot (DIR/etc), its socket
-# (DIR/cups.sock), spool, cache, state and logs, and the PDFs cups-pdf writes
-# (DIR/pdf/<user>/). The command and the server run in a mount namespace of
-# their own, in which
-#  - /etc/cups/cups-pdf.conf, read by cups-pdf from that fixed path, is DIR's
-#    copy (the machine's file is never written);
+# The server's logs stay under DIR (DIR/log/error_log and the like) for a look
+# after the run. Everything the filters, the backend and cups-pdf touch lives
+# in a folder of the run's own under /tmp (mode 0755), because they work as
+# other users (lp, nobody) who may not reach DIR: the build tree of a checkout
+# under a private folder (a home of mode 0700, a `mktemp -d`) is closed to
+# them. That folder holds the server's ServerRoot (etc/, with the queues'
+# PPDs), its socket (cups.sock), spool (spool/, with the job files), cache and
+# state, and the PDFs cups-pdf writes (pdf/<user>/, pdf/ANONYMOUS/); it is
+# removed when the command ends (a run killed before that leaves it behind,
+# named in DIR/runtime, and the next run removes it). The command sees:
+#   MORVANE_CUPS_DIR  that folder;
+#   MORVANE_CUPS_LOG  the server's error_log, where failed jobs say why;
+#   CUPS_SERVER / CUPS_SERVERROOT, which lead every CUPS client to the server.
+# The command and the server run in a mount namespace of their own, in which
+#  - /etc/cups/cups-pdf.conf, read by cups-pdf from that fixed path, is the
+#    run's copy (the machine's file is never written);
 #  - /run/cups is an empty folder, so the machine's own cupsd, running or not,
-#    can be neither reached nor disturbed;
-# and CUPS_SERVER / CUPS_SERVERROOT lead every CUPS client to DIR. The queues
-# are those of scripts/start-cups.sh. The server stops when the command ends.
+#    can be neither reached nor disturbed.
+# The queues are those of scripts/start-cups.sh. The server stops when the
+# command ends.
 # Needs root (a mount namespace and cupsd); exit code 77 (skipped) otherwise.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 DIR COMMAND..." >&2; exit 2; }
@@ -35,12 +45,37 @@ if [ "${MORVANE_PRIVATE_CUPS_INSIDE:-}" != 1 ]; then
 fi
 
 # Inside the mount namespace from here on.
-rm -rf "$dir"/{etc,spool,run,cups-pdf-spool,pdf,state,cache,log,cups.sock}
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,run,pdf,cups-pdf-spool}
-chmod 755 "$dir"
-chmod 1777 "$dir/pdf"
-cat >"$dir/etc/cupsd.conf" <<EOF
-Listen $dir/cups.sock
+log=$dir/log
+# What a killed run left behind.
+if [ -f "$dir/runtime" ]; then
+  stale=$(cat "$dir/runtime")
+  case $stale in /tmp/morvane-cups.*) [ -d "$stale" ] && rm -rf -- "$stale" ;; esac
+  rm -f "$dir/runtime"
+fi
+rm -rf "$log"
+mkdir -p "$log"
+# /tmp rather than $TMPDIR: a user's own temporary folder may be private too.
+run=$(mktemp -d /tmp/morvane-cups.XXXXXXXX)
+echo "$run" >"$dir/runtime"
+cupsd_pid=
+cleanup() {
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
+  umount /etc/cups/cups-pdf.conf /run/cups 2>/dev/null || true
+  rm -rf -- "$run"
+  rm -f "$dir/runtime"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+chmod 755 "$run"
+mkdir -p "$run"/{etc/ppd,spool/tmp,cache,state,run,pdf,cups-pdf-spool}
+chmod 1777 "$run/pdf"
+cat >"$run/etc/cupsd.conf" <<EOF
+Listen $run/cups.sock
 LogLevel warn
 Browsing Off
 DefaultShared No
@@ -59,36 +94,42 @@ WebInterface No
   </Limit>
 </Policy>
 EOF
-cat >"$dir/etc/cups-files.conf" <<EOF
+cat >"$run/etc/cups-files.conf" <<EOF
 SystemGroup root lpadmin
-ServerRoot $dir/etc
-StateDir $dir/state
-CacheDir $dir/cache
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
+ServerRoot $run/etc
+StateDir $run/state
+CacheDir $run/cache
+RequestRoot $run/spool
+TempDir $run/spool/tmp
+AccessLog $log/access_log
+ErrorLog $log/error_log
+PageLog $log/page_log
 FatalErrors none
 EOF
-# cups-pdf: the machine's settings, with every PDF written under DIR.
-sed -e "s|^#\?Out .*|Out $dir/pdf/\${USER}|" \
-    -e "s|^#\?AnonDirName .*|AnonDirName $dir/pdf/ANONYMOUS|" \
-    -e "s|^#\?Spool .*|Spool $dir/cups-pdf-spool|" \
-    /etc/cups/cups-pdf.conf >"$dir/etc/cups-pdf.conf"
-grep -q '^Out ' "$dir/etc/cups-pdf.conf" || echo "Out $dir/pdf/\${USER}" >>"$dir/etc/cups-pdf.conf"
-grep -q '^AnonDirName ' "$dir/etc/cups-pdf.conf" ||
-  echo "AnonDirName $dir/pdf/ANONYMOUS" >>"$dir/etc/cups-pdf.conf"
-grep -q '^Spool ' "$dir/etc/cups-pdf.conf" || echo "Spool $dir/cups-pdf-spool" >>"$dir/etc/cups-pdf.conf"
-mount --bind "$dir/etc/cups-pdf.conf" /etc/cups/cups-pdf.conf
+# cups-pdf: the machine's settings, with every PDF written in the run's folder
+# and its whole log (cups-pdf-<queue>_log: errors, status and debug lines,
+# which name each job's file) beside the server's.
+sed -e "s|^#\?Out .*|Out $run/pdf/\${USER}|" \
+    -e "s|^#\?AnonDirName .*|AnonDirName $run/pdf/ANONYMOUS|" \
+    -e "s|^#\?Spool .*|Spool $run/cups-pdf-spool|" \
+    -e "s|^#\?Log .*|Log $log|" \
+    -e "s|^#\?LogType .*|LogType 7|" \
+    /etc/cups/cups-pdf.conf >"$run/etc/cups-pdf.conf"
+grep -q '^Out ' "$run/etc/cups-pdf.conf" || echo "Out $run/pdf/\${USER}" >>"$run/etc/cups-pdf.conf"
+grep -q '^AnonDirName ' "$run/etc/cups-pdf.conf" ||
+  echo "AnonDirName $run/pdf/ANONYMOUS" >>"$run/etc/cups-pdf.conf"
+grep -q '^Spool ' "$run/etc/cups-pdf.conf" || echo "Spool $run/cups-pdf-spool" >>"$run/etc/cups-pdf.conf"
+grep -q '^Log ' "$run/etc/cups-pdf.conf" || echo "Log $log" >>"$run/etc/cups-pdf.conf"
+grep -q '^LogType ' "$run/etc/cups-pdf.conf" || echo "LogType 7" >>"$run/etc/cups-pdf.conf"
+mount --bind "$run/etc/cups-pdf.conf" /etc/cups/cups-pdf.conf
 mkdir -p /run/cups
-mount --bind "$dir/run" /run/cups
+mount --bind "$run/run" /run/cups
 
-export CUPS_SERVER=$dir/cups.sock CUPS_SERVERROOT=$dir/etc MORVANE_CUPS_DIR=$dir
+export CUPS_SERVER=$run/cups.sock CUPS_SERVERROOT=$run/etc MORVANE_CUPS_DIR=$run \
+  MORVANE_CUPS_LOG=$log/error_log
 unset PRINTER LPDEST
-cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" &
+cupsd -f -c "$run/etc/cupsd.conf" -s "$run/etc/cups-files.conf" &
 cupsd_pid=$!
-trap 'kill $cupsd_pid 2>/dev/null; wait $cupsd_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   lpstat -r 2>/dev/null | grep -q "is running" && break
   kill -0 $cupsd_pid 2>/dev/null || break
@@ -96,7 +137,7 @@ for _ in $(seq 100); do
 done
 lpstat -r 2>/dev/null | grep -q "is running" || {
   echo "the private cupsd did not start:" >&2
-  cat "$dir/log/error_log" >&2 2>/dev/null || true
+  cat "$log/error_log" >&2 2>/dev/null || true
   exit 1
 }
 bash "$here/../../scripts/start-cups.sh" >/dev/null

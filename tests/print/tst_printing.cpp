@@ -55,7 +55,7 @@ private slots:
 
 private:
     // Runs "打印..." and confirms the dialog (with `copies` when > 0).
-    QString printViaMenu(int copies = 0, int* offeredCopies = nullptr);
+    PrintedJob printViaMenu(int copies = 0, int* offeredCopies = nullptr);
     // Runs "页面设置..." choosing printer, paper and orientation.
     void pageSetup(const QString& printer, QPageSize::PageSizeId paper, bool landscape);
     QString errorOf(const char* action);
@@ -90,7 +90,7 @@ void TestPrinting::cleanup() {
 
 void TestPrinting::cleanupTestCase() {}
 
-QString TestPrinting::printViaMenu(int copies, int* offeredCopies) {
+PrintedJob TestPrinting::printViaMenu(int copies, int* offeredCopies) {
     const int before = lastJobId();
     testing::whenModalOf<QPrintDialog>([=](QPrintDialog* dialog) {
         auto* spin = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
@@ -102,7 +102,9 @@ QString TestPrinting::printViaMenu(int copies, int* offeredCopies) {
     });
     action("print1")->trigger();
     const int job = lastJobId();
-    return job > before ? pdfOfJob(job) : QString();
+    if (job <= before)
+        return {QString(), QStringLiteral("no job reached the spooler")};
+    return pdfOfJob(job);
 }
 
 void TestPrinting::pageSetup(const QString& printer, QPageSize::PageSizeId paper, bool landscape) {
@@ -186,8 +188,8 @@ void TestPrinting::discPrintsAtActualSize() {
     QCOMPARE(printer.pageLayout().orientation() == QPageLayout::Landscape, landscape);
     QCOMPARE(printer.pageLayout().pageSize().id(), paper);
     printer.setResolution(dpi);
-    const QString pdf = printViaMenu();
-    QVERIFY2(!pdf.isEmpty(), "no PDF came out of the queue");
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     QCOMPARE(toolkit::PrinterState::instance().printer().resolution(), dpi);
     QCOMPARE(pdfPages(pdf), 1);
     const QSizeF sheet = QPageSize(paper).size(QPageSize::Millimeter);
@@ -266,20 +268,20 @@ void TestPrinting::hiddenElementsLeaveNoTrace() {
     constexpr int dpi = 150;
     for (const QString& item : show)
         action(qPrintable(item))->trigger();
-    const QString shown = printViaMenu();
-    QVERIFY(!shown.isEmpty());
+    const auto [shown, shownFailure] = printViaMenu();
+    QVERIFY2(!shown.isEmpty(), qPrintable(shownFailure));
     QVERIFY2(inkIn(rasterise(shown, dpi), dpi, where) > 20, "the element does not print at all");
     for (const QString& item : hide)
         action(qPrintable(item))->trigger();
-    const QString hidden = printViaMenu();
-    QVERIFY(!hidden.isEmpty());
+    const auto [hidden, hiddenFailure] = printViaMenu();
+    QVERIFY2(!hidden.isEmpty(), qPrintable(hiddenFailure));
     QCOMPARE(inkIn(rasterise(hidden, dpi), dpi, where), 0);
 }
 
 void TestPrinting::backgroundShowsInTheCorners() {
     action("BackImageMenu")->trigger();
-    const QString pdf = printViaMenu();
-    QVERIFY(!pdf.isEmpty());
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     constexpr int dpi = 96;
     const QImage image = rasterise(pdf, dpi, false).convertToFormat(QImage::Format_RGB32);
     // The panel's top-left corner holds sky, the margin is white paper, the
@@ -301,8 +303,8 @@ void TestPrinting::pagePrintsTheWindowAsShown() {
     left->verticalScrollBar()->setValue(left->verticalScrollBar()->maximum());
     QVERIFY(left->verticalScrollBar()->value() > 0);
     const QImage shown = m_form->grab().toImage();
-    const QString pdf = printViaMenu();
-    QVERIFY(!pdf.isEmpty());
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     const QImage page = rasterise(pdf, 96).copy(0, 0, m_form->width(), m_form->height());
     const QRect column = left->geometry().translated(left->parentWidget()->pos());
     // Only the first line is long enough to reach the column's right part.
@@ -365,8 +367,8 @@ void TestPrinting::paperChosenUnderPropertiesIsPrinted() {
     });
     action("print1")->trigger();
     QVERIFY(lastJobId() > before);
-    const QString pdf = pdfOfJob(lastJobId());
-    QVERIFY(!pdf.isEmpty());
+    const auto [pdf, failure] = pdfOfJob(lastJobId());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     // The properties open on the paper in use, and what is chosen there
     // reaches the job and stays selected.
     QVERIFY2(offeredPaper.isEquivalentTo(QPageSize(QPageSize::Letter)),
@@ -395,7 +397,8 @@ void TestPrinting::paperSourceReachesTheJob() {
     QCOMPARE(offered, (QStringList{"Auto", "Tray1", "Manual"}));
     QVERIFY(enabled);
     // The print dialog, confirmed without opening the properties, keeps it.
-    QVERIFY(!printViaMenu().isEmpty());
+    const auto [withTray, withTrayFailure] = printViaMenu();
+    QVERIFY2(!withTray.isEmpty(), qPrintable(withTrayFailure));
     QCOMPARE(jobText(lastJobId(), "InputSlot"), QStringLiteral("Tray1"));
     // The next page setup opens on it; a printer without sources offers none.
     testing::whenModalOf<toolkit::PrinterSetupDialog>([&](toolkit::PrinterSetupDialog* d) {
@@ -407,13 +410,14 @@ void TestPrinting::paperSourceReachesTheJob() {
     action("N1")->trigger();
     QCOMPARE(current, QStringLiteral("Tray1"));
     QVERIFY(!enabled);
-    QVERIFY(!printViaMenu().isEmpty());
+    const auto [withoutTray, withoutTrayFailure] = printViaMenu();
+    QVERIFY2(!withoutTray.isEmpty(), qPrintable(withoutTrayFailure));
     QCOMPARE(jobText(lastJobId(), "InputSlot"), QString());
 }
 
 void TestPrinting::copiesReachTheJobAndCarryOver() {
-    const QString pdf = printViaMenu(3);
-    QVERIFY(!pdf.isEmpty());
+    const auto [pdf, failure] = printViaMenu(3);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     const int job = lastJobId();
     QCOMPARE(jobCopies(job), 3);
     // The page was drawn once; the queue made the copies.
@@ -459,10 +463,10 @@ void TestPrinting::systemDefaultChangeIsNotFollowed() {
     // process: CUPS takes the user's default from LPDEST first).
     qputenv("LPDEST", kSecondQueue.toLatin1());
     const QString changed = QPrinterInfo::defaultPrinterName();
-    const QString pdf = printViaMenu();
+    const auto [pdf, failure] = printViaMenu();
     qunsetenv("LPDEST");
     QCOMPARE(changed, kSecondQueue);
-    QVERIFY(!pdf.isEmpty());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     const QString queue = jobText(lastJobId(), "job-printer-uri");
     QVERIFY2(queue.endsWith(u'/' + kDefaultQueue), qPrintable(queue));
 }
@@ -529,11 +533,12 @@ void TestPrinting::failureAfterTheJobStartedStillEndsIt() {
     QVERIFY(!toolkit::PrinterState::instance().printing());
     // The job was ended once: one (blank) page went to the spooler.
     QCOMPARE(jobsAfter(jobs).size(), 1);
-    const QString pdf = pdfOfJob(lastJobId());
-    QVERIFY(!pdf.isEmpty());
+    const auto [pdf, failure] = pdfOfJob(lastJobId());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
     QCOMPARE(pdfPages(pdf), 1);
     // and the next print goes through
-    QVERIFY(!printViaMenu().isEmpty());
+    const auto [next, nextFailure] = printViaMenu();
+    QVERIFY2(!next.isEmpty(), qPrintable(nextFailure));
     QCOMPARE(jobsAfter(jobs).size(), 2);
 }
 
