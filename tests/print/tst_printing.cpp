@@ -452,7 +452,9 @@ void TestPrinting::collateStartsClearThenAsConfirmed() {
     const int before = lastJobId();
     QCOMPARE(printDialog(false, true), 1);
     QVERIFY(lastJobId() > before);
-    QCOMPARE(pdfPages(pdfOfJob(lastJobId())), 2);
+    const auto [pdf, failure] = pdfOfJob(lastJobId());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    QCOMPARE(pdfPages(pdf), 2);
     QCOMPARE(printDialog(false, false), 0);
 }
 
