@@ -58,6 +58,11 @@ void destroyWindows() {
 
 } // namespace
 
+QStringList firstFrameFaces() {
+    // The title, then the date line and the two columns.
+    return {QStringLiteral("Impact"), QStringLiteral("宋体")};
+}
+
 void prepareApplication(toolkit::Application& app) {
     toolkit::installFontStandIns();
     QIcon icon;
@@ -98,7 +103,8 @@ int run(toolkit::Application& app, const StageHook& beforeStage) {
         stage(Stage::CreateForm2);
         Form2 = new TForm2;
         stage(Stage::CreateForm3);
-        Form3 = new TForm3;
+        // Its labels wait for it to show: most starts never open it.
+        Form3 = new TForm3(nullptr, TForm3::Content::OnFirstShow);
     } catch (...) {
         const QString text = describe(std::current_exception());
         destroyWindows();

@@ -7,6 +7,8 @@
 #include "common/TestMain.h"
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
+#include "toolkit/Memo.h"
+#include "toolkit/TextLabel.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -37,6 +39,8 @@ private slots:
     void closingTheMainWindowEndsWithZero_data();
     void closingTheMainWindowEndsWithZero();
     void closingOtherWindowsOnlyHidesThem();
+    void fontsLookedUpAheadAreThoseOfTheFirstFrame();
+    void aboutWindowContentWaitsForItsFirstShow();
 
 private:
     QByteArray m_mapsAtStart;
@@ -150,6 +154,34 @@ void TestStartup::closingOtherWindowsOnlyHidesThem() {
     });
     QCOMPARE(app::run(*toolkit::Application::instance()), 0);
     QVERIFY(alive);
+}
+
+void TestStartup::fontsLookedUpAheadAreThoseOfTheFirstFrame() {
+    // Every text element shown when the main window first appears is in a
+    // face start-up looks up ahead, and every face looked up is used.
+    TForm1 form;
+    QSet<QString> shown;
+    for (auto* label : form.findChildren<toolkit::TextLabel*>())
+        if (!label->isHidden())
+            shown << label->fontRecord().face;
+    for (auto* memo : form.findChildren<toolkit::Memo*>())
+        if (!memo->isHidden())
+            shown << memo->fontRecord().face;
+    const QStringList ahead = app::firstFrameFaces();
+    QCOMPARE(shown, QSet<QString>(ahead.cbegin(), ahead.cend()));
+}
+
+void TestStartup::aboutWindowContentWaitsForItsFirstShow() {
+    bool before = true, after = false;
+    QTimer::singleShot(0, [&] {
+        before = Form3->hasContent();
+        Form1->AboutClick();
+        after = Form3->hasContent() && Form3->isVisible();
+        Form1->close();
+    });
+    QCOMPARE(app::run(*toolkit::Application::instance()), 0);
+    QVERIFY(!before);
+    QVERIFY(after);
 }
 
 MORVANE_TEST_MAIN(TestStartup)
