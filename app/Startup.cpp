@@ -58,11 +58,6 @@ void destroyWindows() {
 
 } // namespace
 
-QStringList firstFrameFaces() {
-    // The title, then the date line and the two columns.
-    return {QStringLiteral("Impact"), QStringLiteral("宋体")};
-}
-
 void prepareApplication(toolkit::Application& app) {
     toolkit::installFontStandIns();
     QIcon icon;

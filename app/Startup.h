@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <functional>
 
 namespace toolkit {
@@ -12,10 +11,6 @@ namespace app {
 // Start-up stages, in order; a test can make one of them fail.
 enum class Stage { CreateForm1, CreateForm2, CreateForm3 };
 using StageHook = std::function<void(Stage)>;
-
-// The faces of the texts the main window shows when it first appears: fonts
-// for them can be looked up before the display is there (FontConfigAhead).
-QStringList firstFrameFaces();
 
 // Prepares what the windows need before any of them exists: font stand-ins
 // and the program icon. (The browser engine's needs are met when the strip

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     // Nothing of the browser engine here: what it needs is set up when the
     // strip first needs it (toolkit/web/BrowserModule.cpp).
-    toolkit::FontConfigAhead fontConfig(app::firstFrameFaces());
+    toolkit::FontConfigAhead fontConfig;
     // X11 even in a Wayland session: the windows place themselves.
     toolkit::requestPlatform();
     if (const QString problem = toolkit::displayProblem(); !problem.isEmpty()) {

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         last = now;
     };
 
-    toolkit::FontConfigAhead fontConfig(app::firstFrameFaces());
+    toolkit::FontConfigAhead fontConfig;
     toolkit::Application app(argc, argv);
     step("application object (platform, display)");
     fontConfig.wait();

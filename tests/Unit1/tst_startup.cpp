@@ -7,8 +7,6 @@
 #include "common/TestMain.h"
 #include "toolkit/Application.h"
 #include "toolkit/Error.h"
-#include "toolkit/Memo.h"
-#include "toolkit/TextLabel.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -39,7 +37,6 @@ private slots:
     void closingTheMainWindowEndsWithZero_data();
     void closingTheMainWindowEndsWithZero();
     void closingOtherWindowsOnlyHidesThem();
-    void fontsLookedUpAheadAreThoseOfTheFirstFrame();
     void aboutWindowContentWaitsForItsFirstShow();
 
 private:
@@ -154,21 +151,6 @@ void TestStartup::closingOtherWindowsOnlyHidesThem() {
     });
     QCOMPARE(app::run(*toolkit::Application::instance()), 0);
     QVERIFY(alive);
-}
-
-void TestStartup::fontsLookedUpAheadAreThoseOfTheFirstFrame() {
-    // Every text element shown when the main window first appears is in a
-    // face start-up looks up ahead, and every face looked up is used.
-    TForm1 form;
-    QSet<QString> shown;
-    for (auto* label : form.findChildren<toolkit::TextLabel*>())
-        if (!label->isHidden())
-            shown << label->fontRecord().face;
-    for (auto* memo : form.findChildren<toolkit::Memo*>())
-        if (!memo->isHidden())
-            shown << memo->fontRecord().face;
-    const QStringList ahead = app::firstFrameFaces();
-    QCOMPARE(shown, QSet<QString>(ahead.cbegin(), ahead.cend()));
 }
 
 void TestStartup::aboutWindowContentWaitsForItsFirstShow() {
