@@ -8,9 +8,24 @@
 
 TForm3* Form3 = nullptr;
 
-TForm3::TForm3(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TForm3>()) {
+TForm3::TForm3(QWidget* parent, Content content)
+    : QWidget(parent) {
+    if (content == Content::Now)
+        makeContent();
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::setVisible(bool visible) {
+    if (visible)
+        makeContent();
+    QWidget::setVisible(visible);
+}
+
+void TForm3::makeContent() {
+    if (ui)
+        return;
+    ui = std::make_unique<Ui::TForm3>();
     ui->setupUi(this);
     move(property("designPosition").toPoint());
     const toolkit::Sites& sites = toolkit::Sites::current();
@@ -25,8 +40,6 @@ TForm3::TForm3(QWidget* parent)
     connect(ui->Label3, &toolkit::TextLabel::clicked, this,
             toolkit::guarded([this] { Label3Click(); }));
 }
-
-TForm3::~TForm3() = default;
 
 void TForm3::Button1Click() {
     close();

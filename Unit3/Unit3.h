@@ -11,8 +11,18 @@ class TForm3;
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    // When the labels, the frame and the button are made: at once, or when
+    // the window first shows (a start that may never open it skips them).
+    enum class Content { Now, OnFirstShow };
+
+    explicit TForm3(QWidget* parent = nullptr, Content content = Content::Now);
     ~TForm3() override;
+
+    // Makes the window's content if it is not made yet.
+    void makeContent();
+    bool hasContent() const { return ui != nullptr; }
+
+    void setVisible(bool visible) override;
 
     void Button1Click();
     void Label4Click();

@@ -98,7 +98,8 @@ int run(toolkit::Application& app, const StageHook& beforeStage) {
         stage(Stage::CreateForm2);
         Form2 = new TForm2;
         stage(Stage::CreateForm3);
-        Form3 = new TForm3;
+        // Its labels wait for it to show: most starts never open it.
+        Form3 = new TForm3(nullptr, TForm3::Content::OnFirstShow);
     } catch (...) {
         const QString text = describe(std::current_exception());
         destroyWindows();

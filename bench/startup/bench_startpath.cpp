@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     step("Form1 (form, elements, built-in pictures)");
     Form2 = new TForm2;
     step("Form2 (strip, no browser)");
-    Form3 = new TForm3;
-    step("Form3 (About window)");
+    Form3 = new TForm3(nullptr, TForm3::Content::OnFirstShow);
+    step("Form3 (About window, content on first show)");
     Form1->show();
     step("show: FormShow (date, probe)");
     while (!(Form1->windowHandle() && Form1->windowHandle()->isExposed()))

@@ -37,6 +37,7 @@ private slots:
     void closingTheMainWindowEndsWithZero_data();
     void closingTheMainWindowEndsWithZero();
     void closingOtherWindowsOnlyHidesThem();
+    void aboutWindowContentWaitsForItsFirstShow();
 
 private:
     QByteArray m_mapsAtStart;
@@ -150,6 +151,19 @@ void TestStartup::closingOtherWindowsOnlyHidesThem() {
     });
     QCOMPARE(app::run(*toolkit::Application::instance()), 0);
     QVERIFY(alive);
+}
+
+void TestStartup::aboutWindowContentWaitsForItsFirstShow() {
+    bool before = true, after = false;
+    QTimer::singleShot(0, [&] {
+        before = Form3->hasContent();
+        Form1->AboutClick();
+        after = Form3->hasContent() && Form3->isVisible();
+        Form1->close();
+    });
+    QCOMPARE(app::run(*toolkit::Application::instance()), 0);
+    QVERIFY(!before);
+    QVERIFY(after);
 }
 
 MORVANE_TEST_MAIN(TestStartup)

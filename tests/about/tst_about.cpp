@@ -2,6 +2,7 @@
 #include "Unit3/Unit3.h"
 #include "common/FindChild.h"
 #include "common/Forms.h"
+#include "common/PixelCompare.h"
 #include "common/TestMain.h"
 #include "common/UrlCatcher.h"
 #include "toolkit/TextLabel.h"
@@ -23,6 +24,7 @@ private slots:
     void cleanup();
 
     void window();
+    void contentMadeOnFirstShowIsTheSame();
     void labels_data();
     void labels();
     void onlyTheButtonTakesFocus();
@@ -67,6 +69,30 @@ void TestAbout::window() {
     QCOMPARE(button->text(), QStringLiteral("确定(&O)"));
     QVERIFY(!button->isDefault());
     QVERIFY(!button->autoDefault());
+}
+
+// Start-up makes the About window without its content, which comes when it
+// first shows: it then looks and behaves as one made whole.
+void TestAbout::contentMadeOnFirstShowIsTheSame() {
+    TForm3 later(nullptr, TForm3::Content::OnFirstShow);
+    QVERIFY(!later.hasContent());
+    QVERIFY(later.findChildren<QWidget*>().isEmpty());
+    Form3->show();
+    later.show();
+    QVERIFY(later.hasContent());
+    QVERIFY(QTest::qWaitForWindowExposed(Form3));
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QCOMPARE(later.windowTitle(), Form3->windowTitle());
+    QCOMPARE(later.geometry(), Form3->geometry());
+    QCOMPARE(later.findChildren<QWidget*>().size(), Form3->findChildren<QWidget*>().size());
+    MORVANE_COMPARE_PIXELS(later.grab().toImage(), Form3->grab().toImage(),
+                           testsupport::kPixelTolerance);
+    // Shown again after closing, it keeps what it has made.
+    auto* button = testing::child<QPushButton>(&later, QStringLiteral("Button1"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!later.isVisible());
+    later.show();
+    QCOMPARE(testing::child<QPushButton>(&later, QStringLiteral("Button1")), button);
 }
 
 void TestAbout::labels_data() {
