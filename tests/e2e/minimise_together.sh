@@ -81,8 +81,7 @@ exec unshare -m -- bash -c '
   start_program
   # The strip comes up after the main window, and the browser'"'"'s first frame
   # makes its window anew: it is looked up once page 1 has been asked for.
-  for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
-  grep -q "^/ad/1.php$" "$work/requests.log" || fail "page 1 was not requested"
+  wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
   sleep 0.5
   strip=$(hex "$(wait_window "Form2")") || fail "the strip did not show"
   open_about 8

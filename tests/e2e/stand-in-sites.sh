@@ -27,3 +27,10 @@ start_stand_in_sites() {
   mount --bind "$1" /etc/hosts
   start_stand_in_server "$2"
 }
+
+# Waits up to 20 s for the stand-in server's log $1 to record a request for
+# the path $2; fails if none came.
+wait_for_request() {
+  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.2; done
+  return 1
+}

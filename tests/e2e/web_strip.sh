@@ -26,7 +26,7 @@ exec unshare -m -- bash -c '
   "$bin" & pid=$!
   main=$(wait_window "Morvane Ver1.0") || { echo "FAIL: no main window"; exit 1; }
   strip=$(wait_window "Form2") || { echo "FAIL: the strip did not show"; kill $pid; exit 1; }
-  for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
+  wait_for_request "$work/requests.log" /ad/1.php || true
   # Looked up again: the first frame of the browser makes the strip window anew.
   sleep 0.5
   strip=$(wait_window "Form2") || { echo "FAIL: the strip did not stay"; kill $pid; exit 1; }
@@ -36,7 +36,7 @@ exec unshare -m -- bash -c '
   sw=$(awk "/Width:/ {print \$2}" <<<"$info")
   sh=$(awk "/Height:/ {print \$2}" <<<"$info")
   echo "strip at $sx,$sy size ${sw}x$sh"
-  for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
+  wait_for_request "$work/requests.log" /ad/1.php || true
   echo "requests: $(tr "\n" " " < "$work/requests.log" 2>/dev/null)"
   kill $pid; wait $pid 2>/dev/null || true
   [ "$sx,$sy" = "204,502" ] || { echo "FAIL: strip not docked under the main window"; exit 1; }

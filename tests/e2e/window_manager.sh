@@ -39,8 +39,7 @@ exec unshare -m -- bash -c '
 
   main=$(hex "$(wait_window "Morvane Ver1.0")") || fail "no main window"
   strip=$(hex "$(wait_window "Form2")") || fail "the strip did not show"
-  for _ in $(seq 100); do grep -q "^/ad/1.php$" "$work/requests.log" 2>/dev/null && break; sleep 0.2; done
-  grep -q "^/ad/1.php$" "$work/requests.log" || fail "page 1 was not requested"
+  wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
   sleep 0.5
   # Looked up again: the first frame of the browser makes the strip window anew
   # (an OpenGL one), which now happens after the strip first shows.
