@@ -22,6 +22,7 @@ exec unshare -m -- bash -c '
   server=$!
   for _ in $(seq 50); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
   source "$here/xvfb-session.sh"
+  source "$here/x11-props.sh"
   start_xvfb
   trap "kill $server 2>/dev/null; stop_session" EXIT
   now_ms() { date +%s%3N; }
@@ -46,9 +47,7 @@ exec unshare -m -- bash -c '
   t1=$(now_ms)
   echo "main window up after $((t1 - t0)) ms with the probe pending"
   [ $((t1 - t0)) -lt 2500 ] || { echo "FAIL: the main window waited for the probe"; kill $pid; exit 1; }
-  info=$(xwininfo -id "$main")
-  mx=$(awk "/Absolute upper-left X/ {print \$4}" <<<"$info")
-  my=$(awk "/Absolute upper-left Y/ {print \$4}" <<<"$info")
+  read -r mx my < <(client_origin "$main")
   xdotool mousemove --sync $((mx + 8)) $((my + 8))
   xdotool click 3
   sleep 0.3
