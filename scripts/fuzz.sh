@@ -177,13 +177,28 @@ esac
 
 seconds=${1:-60}
 build_targets
-failed=0
+# The targets run side by side, one a core, each for the full SECONDS; each
+# one's output is shown whole when it ends.
+lanes=${MORVANE_JOBS:-$(nproc)}
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 for kind in "${kinds[@]}"; do
-  echo "=== fuzz_$kind for $seconds s"
-  run_one "$(bin_of "$kind")" "$kind" "$seconds" || failed=1
+  while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do wait -n || true; done
+  (
+    status=0
+    run_one "$(bin_of "$kind")" "$kind" "$seconds" >"$results/$kind.log" 2>&1 || status=$?
+    printf '%s\n' "${summary[@]}" >"$results/$kind.summary"
+    { echo "=== fuzz_$kind for $seconds s"; cat "$results/$kind.log"; }
+    echo "$status" >"$results/$kind.status"
+  ) &
 done
+wait
+failed=0
 echo "=== fuzzing summary"
-printf '%s\n' "${summary[@]}"
+for kind in "${kinds[@]}"; do
+  cat "$results/$kind.summary" 2>/dev/null || echo "fuzz_$kind did not finish"
+  [ "$(cat "$results/$kind.status" 2>/dev/null)" = 0 ] || failed=1
+done
 new=$(cd "$root" && git status --porcelain --untracked-files=all -- \
   picture/fuzz/regressions picture/metafile/fuzz/regressions 2>/dev/null | grep '^??' || true)
 [ -n "$new" ] && printf 'inputs to look at and add:\n%s\n' "$new"

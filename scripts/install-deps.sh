@@ -6,7 +6,7 @@ mode=${1:-test}
 export DEBIAN_FRONTEND=noninteractive
 
 run_pkgs=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools libqt6svg6-dev
   qt6-l10n-tools qt6-translations-l10n

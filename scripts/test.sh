@@ -4,8 +4,8 @@
 #  1. the formatting check of the C++ sources,
 #  2. bounded fuzzing of the picture decoders and the metafile player
 #     (scripts/fuzz.sh, clang, build-fuzz/),
-#  3. every test that does not start the browser engine, built with
-#     AddressSanitizer/UBSan (build-san/),
+#  3. every test that does not start the browser engine or print, built
+#     with AddressSanitizer/UBSan (build-san/),
 #  4. the whole program and all its tests (gcc, build/); the printing tests
 #     use CUPS servers of their own (tests/print/private-cups.sh).
 # The machine's printing set-up is recorded before and compared after: the
@@ -67,7 +67,7 @@ sanitized_tests() {
       ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-      ctest --test-dir build-san --output-on-failure -LE 'webengine|e2e|package'
+      ctest --test-dir build-san --output-on-failure -LE 'webengine|e2e|package|print'
 }
 step sanitizers sanitized_tests
 step "printing set-up after the sanitizer run" check_printing_state
