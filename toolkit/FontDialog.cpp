@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 #include <cstdlib>
@@ -239,7 +240,10 @@ void FontDialog::showEvent(QShowEvent* event) {
     // when the dialog last closed.
     QListView* faces = faceList();
     faces->setFocus(Qt::OtherFocusReason);
-    faces->scrollTo(faces->currentIndex(), QAbstractItemView::PositionAtCenter);
+    // Scrolled to the face once the list has its size on screen.
+    QTimer::singleShot(0, faces, [faces] {
+        faces->scrollTo(faces->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void FontDialog::keyPressEvent(QKeyEvent* event) {

@@ -706,8 +706,12 @@ void TestForm1Commands::fontDialogOpensOnTheFaceList() {
                   : focus        ? QString::fromLatin1(focus->metaObject()->className())
                                  : QStringLiteral("nothing");
         current = faces->currentIndex().data().toString();
-        if (!faces->viewport()->rect().contains(faces->visualRect(faces->currentIndex())))
-            current += QStringLiteral(" (scrolled out of sight)");
+        const QRect row = faces->visualRect(faces->currentIndex());
+        if (row.top() < 0 || row.bottom() >= faces->viewport()->height())
+            current += QStringLiteral(" (scrolled out of sight: rows %1 to %2 of %3)")
+                           .arg(row.top())
+                           .arg(row.bottom())
+                           .arg(faces->viewport()->height());
         shown = dialog->fontChooser()->currentFont().family();
         QWindow* window = dialog->windowHandle();
         for (const QChar c : QStringLiteral("DejaVu Se"))
