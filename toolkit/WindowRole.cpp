@@ -65,39 +65,20 @@ void skipTaskbarsAndPagers(const QWidget& window) {
     xcb_flush(c);
 }
 
-// The program's window that last had the keyboard focus. It stays while the
-// focus is outside the program, so that it still names the window the user
-// was in when the program's windows have just been minimised.
-QPointer<QWindow>& lastFocused() {
-    static QPointer<QWindow> window;
-    return window;
-}
-
-void followFocus() {
-    static QPointer<QGuiApplication> followed;
-    if (!qGuiApp || followed == qGuiApp)
-        return;
-    followed = qGuiApp;
-    lastFocused() = QGuiApplication::focusWindow();
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* window) {
-        if (window)
-            lastFocused() = window;
-    });
-}
-
 // Lives as a child of the owner: when the owner comes back from being
-// minimised, gives the focus back to the window that had it before, once
-// the windows tied to the owner are back as well. Managers differ there:
-// some activate the tied window they see mapped last, and without a manager
-// nobody gives the focus to anything.
+// minimised, gives the focus back to the window of the program that had it
+// before, once the windows tied to the owner are back as well. Managers
+// differ there: some activate the tied window they see mapped last, and
+// without a manager nobody gives the focus to anything.
 class FocusReturn : public QObject {
 public:
     explicit FocusReturn(const QWidget& owner)
         // Only its lifetime is tied to the owner.
         : QObject(const_cast<QWidget*>(&owner))
-        , m_owner(owner) {
+        , m_owner(owner)
+        , m_last(QGuiApplication::focusWindow()) {
         setObjectName(QStringLiteral("toolkit::FocusReturn"));
-        followFocus();
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::focusChanged);
     }
 
     static FocusReturn& of(const QWidget& owner) {
@@ -111,7 +92,7 @@ public:
         if (state == Qt::WindowMinimized) {
             if (!m_away) {
                 m_away = true;
-                m_before = lastFocused();
+                m_before = m_last;
             }
         } else if (m_away) {
             m_away = false;
@@ -121,6 +102,15 @@ public:
     }
 
 private:
+    // The last window of the program that had the focus while the owner was
+    // on screen: a manager that passes the focus on to a tied window as it
+    // takes the owner off the screen does not count.
+    void focusChanged(QWindow* window) {
+        const QWindow* owner = m_owner.windowHandle();
+        if (window && owner && owner->isExposed())
+            m_last = window;
+    }
+
     void giveBack() {
         QWindow* window = m_before;
         if (!window || !window->isVisible())
@@ -130,7 +120,8 @@ private:
     }
 
     const QWidget& m_owner;
-    QPointer<QWindow> m_before; // had the focus when the owner was minimised
+    QPointer<QWindow> m_last;   // had the focus last while the owner was shown
+    QPointer<QWindow> m_before; // had it when the owner was minimised
     bool m_away = false;
 };
 
