@@ -3,7 +3,9 @@
 # manager ($2: openbox, icewm, xfwm4, or none). Online (stand-in sites on
 # 127.0.0.1) with the About window open: minimising the main window hides the
 # strip and the About window as well; restoring it brings all three back in
-# their places. With the About window closed, a restore leaves it closed.
+# their places, and the window that had the focus before the minimise has it
+# again: typed keys reach the main window's left column, or the About window,
+# as they did before. With the About window closed, a restore leaves it closed.
 # Offline, the strip that never showed stays hidden after a restore.
 # Under a manager the main window is minimised and restored the way task bars
 # do it (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW); without one, $3 (x11_wm_state)
@@ -145,7 +147,9 @@ exec unshare -m -- bash -c '
     restore "$main"
     wait_map_state "$main" IsViewable || fail "$case: the main window did not come back"
     wait_map_state "$about" IsViewable 5 || fail "$case: the About window did not come back"
-    sleep 1
+    # The focus settles on one window and stays there.
+    for _ in $(seq 30); do [ "$(focus_window)" = "$expected" ] && break; sleep 0.1; done
+    sleep 0.5
     printf "%-40s focus %s, active %s (main %s, About %s)\n" "$case:" "$(focus_window)" \
       "$(active_window)" "$main" "$about"
     [ "$(focus_window)" = "$expected" ] || fail "$case: the focus went to $(focus_window) after the restore"
