@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 #include <cstdlib>
@@ -56,6 +57,13 @@ constexpr std::array kScripts{
     Script{"Symbol", picture::SymbolCharset},
 };
 
+// Return or Enter without modifiers (Enter is on the keypad).
+bool plainReturn(const QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    return plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+
 // Qt's font chooser, embedded in our dialog as a plain widget. A dialog of
 // its own would close itself on Escape, or on Return in its face and style
 // lists, and leave our dialog without lists; here those keys end the whole
@@ -76,10 +84,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const bool plain =
-            event->modifiers() == Qt::NoModifier ||
-            (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (plainReturn(event)) {
             accept();
             return;
         }
@@ -219,6 +224,36 @@ void FontDialog::chooserChanged(const QFont& font) {
         styleList->model()->index(0, 0), Qt::DisplayRole, regular, 1, Qt::MatchExactly);
     if (!found.isEmpty())
         styleList->setCurrentIndex(found.first());
+}
+
+QListView* FontDialog::faceList() const {
+    build();
+    // The chooser's lists are, in order, those of the faces, styles and sizes.
+    return m_chooser->findChildren<QListView*>().value(0);
+}
+
+void FontDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Opens on the face list, at the face it shows, wherever the focus was
+    // when the dialog last closed.
+    QListView* faces = faceList();
+    faces->setFocus(Qt::OtherFocusReason);
+    // Scrolled to the face once the list has its size on screen.
+    QTimer::singleShot(0, faces, [faces] {
+        faces->scrollTo(faces->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void FontDialog::keyPressEvent(QKeyEvent* event) {
+    // What reaches the dialog itself comes from a control that has no use for
+    // the key (the closed colour or script list); Return accepts there too.
+    if (plainReturn(event)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QFontDialog* FontDialog::fontChooser() const {

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QFontDialog;
+class QListView;
 
 namespace toolkit {
 
@@ -13,7 +14,9 @@ namespace toolkit {
 // and colour. Seeded from a font record and read back into one. A face left
 // as it was keeps its own name (not its stand-in's). The script list starts
 // on the font's character set, which stays unless another script is chosen.
-// Escape anywhere in it cancels it and Return accepts it, as its buttons do.
+// It opens with the face list focused on the face it shows, so that typing
+// picks a face. Escape anywhere in it cancels it and Return accepts it, as its
+// buttons do.
 class FontDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,11 @@ public:
     QFontDialog* fontChooser() const;
     QComboBox* colorBox() const;
     QComboBox* scriptBox() const;
+    QListView* faceList() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build() const;

@@ -3,6 +3,7 @@
 #include "toolkit/X11.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -64,6 +65,66 @@ void skipTaskbarsAndPagers(const QWidget& window) {
     xcb_flush(c);
 }
 
+// Lives as a child of the owner: when the owner comes back from being
+// minimised, gives the focus back to the window of the program that had it
+// before, once the windows tied to the owner are back as well. Managers
+// differ there: some activate the tied window they see mapped last, and
+// without a manager nobody gives the focus to anything.
+class FocusReturn : public QObject {
+public:
+    explicit FocusReturn(const QWidget& owner)
+        // Only its lifetime is tied to the owner.
+        : QObject(const_cast<QWidget*>(&owner))
+        , m_owner(owner)
+        , m_last(QGuiApplication::focusWindow()) {
+        setObjectName(QStringLiteral("toolkit::FocusReturn"));
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::focusChanged);
+    }
+
+    static FocusReturn& of(const QWidget& owner) {
+        auto* found = owner.findChild<FocusReturn*>(QStringLiteral("toolkit::FocusReturn"),
+                                                    Qt::FindDirectChildrenOnly);
+        return found ? *found : *new FocusReturn(owner);
+    }
+
+    // Told by every tie of the owner; the first of them counts.
+    void ownerStateChanged(Qt::WindowState state) {
+        if (state == Qt::WindowMinimized) {
+            if (!m_away) {
+                m_away = true;
+                m_before = m_last;
+            }
+        } else if (m_away) {
+            m_away = false;
+            // After the ties have shown their windows again.
+            QMetaObject::invokeMethod(this, &FocusReturn::giveBack, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    // The last window of the program that had the focus while the owner was
+    // on screen: a manager that passes the focus on to a tied window as it
+    // takes the owner off the screen does not count.
+    void focusChanged(QWindow* window) {
+        const QWindow* owner = m_owner.windowHandle();
+        if (window && owner && owner->isExposed())
+            m_last = window;
+    }
+
+    void giveBack() {
+        QWindow* window = m_before;
+        if (!window || !window->isVisible())
+            window = m_owner.windowHandle();
+        if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+            window->requestActivate();
+    }
+
+    const QWidget& m_owner;
+    QPointer<QWindow> m_last;   // had the focus last while the owner was shown
+    QPointer<QWindow> m_before; // had it when the owner was minimised
+    bool m_away = false;
+};
+
 // Lives as a child of the window: applies the tie each time the window is
 // shown, and hides and brings back the window with its owner.
 class OwnerTie : public QObject {
@@ -75,6 +136,7 @@ public:
         setObjectName(QStringLiteral("toolkit::OwnerTie"));
         window.installEventFilter(this);
         follow(owner);
+        FocusReturn::of(owner);
     }
 
     void set(const QWidget& owner, Listing listing) {
@@ -158,6 +220,8 @@ private:
     }
 
     void ownerStateChanged(Qt::WindowState state) {
+        if (m_owner)
+            FocusReturn::of(*m_owner).ownerStateChanged(state);
         if (state == Qt::WindowMinimized) {
             if (!m_window.isHidden())
                 waitForOwner();
@@ -178,7 +242,18 @@ private:
         // was hidden; shown as it is, it would come back minimised.
         if (m_window.isMinimized())
             m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        // Shown without taking the focus, which goes back where it was (see
+        // FocusReturn). The attribute counts when the native window is made;
+        // one that exists already is told through its property.
+        const bool quiet = m_window.testAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        QWindow* handle = m_window.windowHandle();
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", true);
         m_window.show();
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", quiet ? QVariant(true) : QVariant());
     }
 
     QWidget& m_window;

@@ -46,6 +46,8 @@ private slots:
     void memoFontKeepsRectangle();
     void fontDialogKeysEndTheWholeDialog_data();
     void fontDialogKeysEndTheWholeDialog();
+    void fontDialogOpensOnTheFaceList_data();
+    void fontDialogOpensOnTheFaceList();
     void faceChangeKeepsOrStraightensTheStyle_data();
     void faceChangeKeepsOrStraightensTheStyle();
     void lighterStyleOfTheTitleTakesEffect();
@@ -553,9 +555,15 @@ void TestForm1Commands::memoFontKeepsRectangle() {
 
 namespace {
 
-// A control of the font chooser by what the user sees: its face, style and
-// size lists, the size field, the writing-system list and the effects.
-QWidget* chooserControl(QFontDialog* chooser, const QString& which) {
+// A control of the font dialog by what the user sees: the chooser's face,
+// style and size lists, its size field, writing-system list and effects, and
+// the dialog's colour and script lists.
+QWidget* chooserControl(toolkit::FontDialog* dialog, const QString& which) {
+    if (which == QLatin1String("Colour"))
+        return dialog->colorBox();
+    if (which == QLatin1String("Script"))
+        return dialog->scriptBox();
+    QFontDialog* chooser = dialog->fontChooser();
     const auto lists = chooser->findChildren<QListView*>();
     const auto edits = chooser->findChildren<QLineEdit*>();
     const auto boxes = chooser->findChildren<QCheckBox*>();
@@ -605,7 +613,7 @@ void TestForm1Commands::fontDialogKeysEndTheWholeDialog_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("key");
     for (const char* control : {"face list", "style list", "size list", "size field",
-                                "writing system", "Strikeout", "Underline"}) {
+                                "writing system", "Strikeout", "Underline", "Colour", "Script"}) {
         QTest::addRow("Escape in %s", control)
             << QString::fromLatin1(control) << int(Qt::Key_Escape);
         QTest::addRow("Return in %s", control)
@@ -626,7 +634,7 @@ void TestForm1Commands::fontDialogKeysEndTheWholeDialog() {
         QVERIFY(dialog);
         // A change outside the chooser shows whether the dialog was accepted.
         dialog->colorBox()->setCurrentIndex(dialog->colorBox()->findData(QColor(Qt::red)));
-        QWidget* target = chooserControl(dialog->fontChooser(), control);
+        QWidget* target = chooserControl(dialog, control);
         if (!target) {
             dialog->reject();
             return;
@@ -659,6 +667,68 @@ void TestForm1Commands::fontDialogKeysEndTheWholeDialog() {
     QCOMPARE(state, QStringLiteral("whole"));
     QVERIFY2(size.height() > 200, // not the 76 pixels of the buttons alone
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+}
+
+void TestForm1Commands::fontDialogOpensOnTheFaceList_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("title") << "N3"
+                           << "TitleWords";
+    QTest::newRow("left column") << "LeftFont"
+                                 << "LeftWords";
+}
+
+// The dialog opens with the face list focused on the element's face, also
+// after an earlier dialog left the focus elsewhere: keys typed into the
+// dialog's window pick a face, and Return accepts.
+void TestForm1Commands::fontDialogOpensOnTheFaceList() {
+    QFETCH(QString, command);
+    QFETCH(QString, element);
+    // The previous dialog ends with the focus in its script list.
+    testing::whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        if (dialog)
+            dialog->scriptBox()->setFocus();
+        w->close();
+    });
+    action("N7")->trigger();
+
+    QString focused, current, shown, typed, state;
+    testing::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<toolkit::FontDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        QListView* faces = familyList(dialog->fontChooser());
+        const QWidget* focus = QApplication::focusWidget();
+        focused = focus == faces ? QStringLiteral("face list")
+                  : focus        ? QString::fromLatin1(focus->metaObject()->className())
+                                 : QStringLiteral("nothing");
+        current = faces->currentIndex().data().toString();
+        const QRect row = faces->visualRect(faces->currentIndex());
+        if (row.top() < 0 || row.bottom() >= faces->viewport()->height())
+            current += QStringLiteral(" (scrolled out of sight: rows %1 to %2 of %3)")
+                           .arg(row.top())
+                           .arg(row.bottom())
+                           .arg(faces->viewport()->height());
+        shown = dialog->fontChooser()->currentFont().family();
+        QWindow* window = dialog->windowHandle();
+        for (const QChar c : QStringLiteral("DejaVu Se"))
+            QTest::keyClick(window, c.toLatin1());
+        typed = dialog->fontChooser()->currentFont().family();
+        QTest::keyClick(window, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            state = QStringLiteral("dialog still open");
+            dialog->reject();
+        }
+    });
+    action(command)->trigger();
+    QCOMPARE(focused, QStringLiteral("face list"));
+    QCOMPARE(current, shown);
+    QCOMPARE(typed, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(state, QString());
+    QCOMPARE(get<QWidget>(element)->font().family(), QStringLiteral("DejaVu Serif"));
 }
 
 void TestForm1Commands::faceChangeKeepsOrStraightensTheStyle_data() {

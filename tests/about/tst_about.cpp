@@ -27,6 +27,8 @@ private slots:
     void contentMadeOnFirstShowIsTheSame();
     void labels_data();
     void labels();
+    void textsEndInsideTheBox_data();
+    void textsEndInsideTheBox();
     void onlyTheButtonTakesFocus();
     void links_data();
     void links();
@@ -108,9 +110,8 @@ void TestAbout::labels_data() {
                             << false;
     QTest::newRow("Label2") << "Label2" << QPoint(81, 42) << "版本  1.0.2011.0323" << -12 << false
                             << false << true;
-    QTest::newRow("Label7") << "Label7" << QPoint(81, 64)
-                            << "Copyright (C) 2011 The Morvane authors" << -12 << false << false
-                            << true;
+    QTest::newRow("Label7") << "Label7" << QPoint(81, 64) << "Copyright 2011 The Morvane authors"
+                            << -12 << false << false << true;
     QTest::newRow("Label4") << "Label4" << QPoint(82, 90)
                             << sites.promotion.toString(QUrl::StripTrailingSlash) << -12 << false
                             << true << true;
@@ -154,6 +155,50 @@ void TestAbout::labels() {
                  qPrintable(QStringLiteral("%1 of %2").arg(longest).arg(label->width())));
     else
         QVERIFY(longest < label->width() / 2);
+}
+
+void TestAbout::textsEndInsideTheBox_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Label1", "Label2", "Label7", "Label4", "Label3"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every text of the window is drawn whole inside the lowered box: its ink,
+// as the window shows it, ends left of the box's inner right edge.
+void TestAbout::textsEndInsideTheBox() {
+    QFETCH(QString, name);
+    Form3->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form3));
+    auto* box = testing::child<QFrame>(Form3, QStringLiteral("Bevel1"));
+    auto* label = testing::child<toolkit::TextLabel>(Form3, name);
+    QWidget* contents = box->parentWidget();
+    const QRect inside = box->contentsRect().translated(box->pos());
+    const QRect rows(label->mapTo(contents, QPoint(0, 0)), label->size());
+    const QImage image = contents->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor face = contents->palette().color(QPalette::Window);
+    // The ink of the label's rows, the box's frame left out.
+    int left = image.width(), right = -1;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        for (int x = inside.left(); x <= image.width() - 1; ++x) {
+            if (x > inside.right() && x <= box->geometry().right())
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - face.red()) +
+                                 std::abs(c.green() - face.green()) +
+                                 std::abs(c.blue() - face.blue());
+            if (distance > 3 * testsupport::kPixelTolerance + 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    QVERIFY2(right >= 0, "no text drawn");
+    QVERIFY2(right < inside.right(),
+             qPrintable(QStringLiteral("ink ends at x = %1; the box's inside ends at x = %2")
+                            .arg(right)
+                            .arg(inside.right())));
+    QVERIFY(left >= rows.left() && left > inside.left());
+    QVERIFY2(label->geometry().right() <= inside.right(),
+             qPrintable(QStringLiteral("label ends at x = %1").arg(label->geometry().right())));
 }
 
 void TestAbout::onlyTheButtonTakesFocus() {

@@ -3,7 +3,9 @@
 # manager ($2: openbox, icewm, xfwm4, or none). Online (stand-in sites on
 # 127.0.0.1) with the About window open: minimising the main window hides the
 # strip and the About window as well; restoring it brings all three back in
-# their places. With the About window closed, a restore leaves it closed.
+# their places, and the window that had the focus before the minimise has it
+# again: typed keys reach the main window's left column, or the About window,
+# as they did before. With the About window closed, a restore leaves it closed.
 # Offline, the strip that never showed stays hidden after a restore.
 # Under a manager the main window is minimised and restored the way task bars
 # do it (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW); without one, $3 (x11_wm_state)
@@ -117,6 +119,56 @@ exec unshare -m -- bash -c '
   read -r x y < <(frame_origin "$about")
   [ "$x,$y" = "$ax,$ay" ] || fail "About frame at $x,$y after the restore, was at $ax,$ay"
   echo "active after the restore: $(active_window) (main $main, About $about)"
+
+  # --- keys after a restore go where they went before the minimise -------------
+  # The left column (82, 161 in the client area, 105 wide) is typed into at the
+  # end of its second line, right of its "文字", where the About window does
+  # not cover it; the line'"'"'s ink shows what reached it. The About window'"'"'s
+  # only focusable control is its OK button: a space there closes it.
+  line=(108 173 78 13)
+  for case in "main window, caret in the left column" "About window"; do
+    if [ "$case" = "About window" ]; then
+      read -r cx cy < <(client_origin "$about")
+      xdotool mousemove --sync $((cx + 20)) $((cy + 150)) click 1 # an empty place
+      expected=$about
+    else
+      read -r cx cy < <(client_origin "$main")
+      xdotool mousemove --sync $((cx + 160)) $((cy + 179)) click 1
+      sleep 0.3
+      xdotool type --delay 20 MAIN
+      expected=$main
+    fi
+    sleep 0.5
+    [ "$(focus_window)" = "$expected" ] || fail "$case: the focus is on $(focus_window) before the minimise, not $expected"
+    before=$(dark_pixels "$main" "${line[@]}")
+    minimise "$main"
+    wait_map_state "$main" IsUnMapped || fail "$case: the main window was not minimised"
+    wait_map_state "$about" IsUnMapped 5 || fail "$case: the About window stayed on screen"
+    restore "$main"
+    wait_map_state "$main" IsViewable || fail "$case: the main window did not come back"
+    wait_map_state "$about" IsViewable 5 || fail "$case: the About window did not come back"
+    # The focus settles on one window and stays there.
+    for _ in $(seq 30); do [ "$(focus_window)" = "$expected" ] && break; sleep 0.1; done
+    sleep 0.5
+    printf "%-40s focus %s, active %s (main %s, About %s)\n" "$case:" "$(focus_window)" \
+      "$(active_window)" "$main" "$about"
+    [ "$(focus_window)" = "$expected" ] || fail "$case: the focus went to $(focus_window) after the restore"
+    [ "$wm" = none ] || [ "$(active_window)" = "$expected" ] ||
+      fail "$case: $(active_window) is active after the restore"
+    if [ "$case" = "About window" ]; then
+      xdotool key space
+      for _ in $(seq 50); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
+      [ "$(map_state "$about")" = IsViewable ] && fail "$case: the key did not reach the About window"
+      open_about 12
+    else
+      xdotool type --delay 20 ZZZZ
+      sleep 0.5
+      after=$(dark_pixels "$main" "${line[@]}")
+      echo "  ink of the typed line: $before before, $after after ZZZZ"
+      [ $((after - before)) -ge 40 ] || fail "$case: the keys did not reach the left column"
+      [ "$(map_state "$about")" = IsViewable ] || fail "$case: the About window closed"
+    fi
+  done
 
   # --- About closed: it stays closed --------------------------------------------
   read -r cx cy < <(client_origin "$about")

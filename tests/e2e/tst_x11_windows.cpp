@@ -162,11 +162,19 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner_data() {
     QTest::addColumn<bool>("closedWhileAway"); // the program hides it meanwhile
     QTest::addColumn<bool>("shownWhileAway");  // the program shows it meanwhile
     QTest::addColumn<bool>("shownAfter");
-    QTest::newRow("shown") << true << false << false << false << true;
-    QTest::newRow("shown, minimised by the manager too") << true << true << false << false << true;
-    QTest::newRow("never shown") << false << false << false << false << false;
-    QTest::newRow("closed while the owner is away") << true << false << true << false << false;
-    QTest::newRow("shown while the owner is away") << false << false << false << true << true;
+    QTest::addColumn<bool>("focusedBefore"); // it had the focus, not the owner
+    QTest::addColumn<bool>("focusedAfter");
+    // clang-format off
+    QTest::newRow("shown") << true << false << false << false << true << false << false;
+    QTest::newRow("shown, focused") << true << false << false << false << true << true << true;
+    QTest::newRow("shown, minimised by the manager too")
+        << true << true << false << false << true << true << true;
+    QTest::newRow("never shown") << false << false << false << false << false << false << false;
+    QTest::newRow("closed while the owner is away")
+        << true << false << true << false << false << true << false;
+    QTest::newRow("shown while the owner is away")
+        << false << false << false << true << true << false << false;
+    // clang-format on
 }
 
 void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
@@ -175,6 +183,8 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
     QFETCH(bool, closedWhileAway);
     QFETCH(bool, shownWhileAway);
     QFETCH(bool, shownAfter);
+    QFETCH(bool, focusedBefore);
+    QFETCH(bool, focusedAfter);
     QWidget owner;
     owner.resize(200, 100);
     owner.show();
@@ -187,6 +197,9 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
+    QWidget& focused = focusedBefore ? window : owner;
+    focused.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), focused.windowHandle());
 
     if (minimisedToo)
         setManagerState(window, true);
@@ -217,6 +230,9 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
         QVERIFY(window.isHidden());
         QVERIFY(!mapped(window));
     }
+    // Without a manager nobody but the program gives the focus back: to the
+    // window that had it, or to the owner where that window stays hidden.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), (focusedAfter ? window : owner).windowHandle());
 }
 
 // A manager announced by name only (its check window), as icewm, xfwm4 or

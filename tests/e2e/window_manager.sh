@@ -3,7 +3,8 @@
 # icewm or xfwm4): the main window's outer frame at (204, 1), the strip docked
 # under that frame from its first show, one task-bar entry for the program,
 # the strip never taking the focus, and the About window framed at (268, 246),
-# transient for the main window and listed in no task bar or pager. Geometry comes from xwininfo and
+# transient for the main window and listed in no task bar or pager, and the
+# font dialog taking typed keys. Geometry comes from xwininfo and
 # _NET_FRAME_EXTENTS (xdotool counts the frame offset twice under a
 # reparenting manager). The site names resolve to 127.0.0.1 through a private
 # /etc/hosts in a mount namespace; run it inside a loopback-only network
@@ -128,5 +129,27 @@ exec unshare -m -- bash -c '
   [ "$(transient_for "$about")" = "$main" ] || fail "About shown again not transient"
   [ "$(taskbar_windows "$pid")" = "$main" ] || fail "About shown again has a task-bar entry"
   [ "$(pager_windows "$pid")" = "$main" ] || fail "About shown again is shown by pagers"
+
+  # The font dialog of the title ("字体...", the second item of its menu) opens on
+  # its face list: keys typed into it pick a face, and Return accepts it.
+  read -r cx cy < <(client_origin "$main")
+  title=(199 78 116 45)
+  ink=$(dark_pixels "$main" "${title[@]}")
+  xdotool mousemove --sync $((cx + 250)) $((cy + 100)) click 3
+  sleep 0.5
+  xdotool key Down Down Return
+  font=$(hex "$(wait_window "Font")") || fail "the font dialog did not show"
+  sleep 0.5
+  [ "$(focus_window)" = "$font" ] || fail "the font dialog does not have the focus"
+  xdotool type --delay 20 "DejaVu Se"
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Font\$" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name "^Font\$" >/dev/null 2>&1 && fail "Return left the font dialog open"
+  sleep 0.3
+  echo "title ink: $ink before, $(dark_pixels "$main" "${title[@]}") in the face typed"
+  [ "$(dark_pixels "$main" "${title[@]}")" != "$ink" ] || fail "the title kept its face"
   echo ok
 ' window-manager "$work" "$bin" "$here" "$wm"

@@ -104,3 +104,20 @@ wait_map_state() {
   done
   return 1
 }
+
+# How many pixels of a rectangle of window $1's client area ($2, $3: its
+# top-left corner in the client area; $4 x $5: its size) are dark, as the
+# screen shows them: ink of text.
+dark_pixels() {
+  local x y
+  read -r x y < <(client_origin "$1")
+  import -silent -window root -crop "$4x$5+$((x + $2))+$((y + $3))" +repage txt:- |
+    awk -F'[(),]' 'NR == 1 {max = $3; next} $3 + $4 + $5 < 1.5 * max {n++} END {print n + 0}'
+}
+
+# The window that has the keyboard focus, or "-" when it is none or the root.
+focus_window() {
+  local w
+  w=$(xdotool getwindowfocus 2>/dev/null) || { echo -; return; }
+  hex "$w"
+}
