@@ -1,0 +1,115 @@
+#include "toolkit/PictureLoadDialog.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/BackgroundJob.h"
+#include "toolkit/PictureSource.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+namespace toolkit {
+
+namespace {
+
+// A load that takes longer than this shows its progress dialog.
+constexpr int kShowAfterMs = 500;
+
+// Swallows the user's input to every window but the progress dialog while a
+// load runs. Painting and the window manager's requests (a ping, the close
+// box) go through.
+class InputBlock : public QObject {
+public:
+    explicit InputBlock(QWidget* allowed)
+        : m_allowed(allowed) {
+        qApp->installEventFilter(this);
+    }
+    ~InputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TouchBegin:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        // Window-level events reach the widgets afterwards.
+        if (watched->isWindowType())
+            return false;
+        // A shortcut's or an action's own widget decides for it.
+        QObject* owner = watched;
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        auto* widget = static_cast<QWidget*>(owner);
+        return !(widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
+    }
+
+private:
+    QWidget* m_allowed;
+};
+
+QString title() {
+    if (auto* app = Application::instance())
+        return app->title();
+    return QCoreApplication::applicationName();
+}
+
+} // namespace
+
+std::optional<picture::Picture> PictureLoadDialog::load(const QString& fileName, QWidget* parent) {
+    // The result lives as long as either side needs it: a load that is
+    // cancelled or outlives the program writes it for nobody.
+    auto result = std::make_shared<picture::Picture>();
+    BackgroundJob job([result, read = PictureSource::load(), fileName] {
+        *result = read(fileName, picture::kCoverSide);
+    });
+
+    QProgressDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PictureLoadDialog"));
+    dialog.setWindowTitle(title());
+    dialog.setLabelText(QStringLiteral("正在读取图片..."));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.setRange(0, 0); // no measure of how far a load is
+    dialog.setAutoReset(false);
+    dialog.hide(); // until the load has taken kShowAfterMs
+    const InputBlock block(&dialog);
+    QTimer::singleShot(kShowAfterMs, &dialog, [&dialog] { dialog.show(); });
+
+    QEventLoop loop;
+    bool cancelled = false;
+    const auto cancel = [&] {
+        cancelled = true;
+        loop.quit();
+    };
+    QObject::connect(&job, &BackgroundJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
+    QObject::connect(&dialog, &QDialog::rejected, &loop, cancel);
+    // Closing the main window or an ending signal quits every loop: this one
+    // returns with the load unfinished.
+    if (!job.isFinished())
+        loop.exec();
+    dialog.hide();
+    if (cancelled || !job.isFinished())
+        return std::nullopt;
+    if (const std::exception_ptr error = job.error())
+        std::rethrow_exception(error);
+    return *result;
+}
+
+} // namespace toolkit
