@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace toolkit {
@@ -23,8 +24,9 @@ constexpr int kShowAfterMs = 500;
 // box) go through.
 class InputBlock : public QObject {
 public:
-    explicit InputBlock(QWidget* allowed)
-        : m_allowed(allowed) {
+    // `allowed` gives the window that still takes input (or null).
+    explicit InputBlock(std::function<QWidget*()> allowed)
+        : m_allowed(std::move(allowed)) {
         qApp->installEventFilter(this);
     }
     ~InputBlock() override { qApp->removeEventFilter(this); }
@@ -57,11 +59,12 @@ protected:
         while (owner && !owner->isWidgetType())
             owner = owner->parent();
         auto* widget = static_cast<QWidget*>(owner);
-        return !(widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
+        QWidget* allowed = m_allowed();
+        return !(widget && allowed && (widget == allowed || allowed->isAncestorOf(widget)));
     }
 
 private:
-    QWidget* m_allowed;
+    std::function<QWidget*()> m_allowed;
 };
 
 QString title() {
@@ -80,31 +83,33 @@ std::optional<picture::Picture> PictureLoadDialog::load(const QString& fileName,
         *result = read(fileName, picture::kCoverSide);
     });
 
-    QProgressDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("PictureLoadDialog"));
-    dialog.setWindowTitle(title());
-    dialog.setLabelText(QStringLiteral("正在读取图片..."));
-    dialog.setCancelButtonText(QStringLiteral("取消"));
-    dialog.setRange(0, 0); // no measure of how far a load is
-    dialog.setAutoReset(false);
-    dialog.hide(); // until the load has taken kShowAfterMs
-    const InputBlock block(&dialog);
-    QTimer::singleShot(kShowAfterMs, &dialog, [&dialog] { dialog.show(); });
-
+    // The dialog is made only for a load that takes long.
+    std::unique_ptr<QProgressDialog> dialog;
+    const InputBlock block([&dialog] { return static_cast<QWidget*>(dialog.get()); });
     QEventLoop loop;
     bool cancelled = false;
     const auto cancel = [&] {
         cancelled = true;
         loop.quit();
     };
+    QTimer::singleShot(kShowAfterMs, &loop, [&] {
+        dialog = std::make_unique<QProgressDialog>(parent);
+        dialog->setObjectName(QStringLiteral("PictureLoadDialog"));
+        dialog->setWindowTitle(title());
+        dialog->setLabelText(QStringLiteral("正在读取图片..."));
+        dialog->setCancelButtonText(QStringLiteral("取消"));
+        dialog->setRange(0, 0); // no measure of how far a load is
+        dialog->setAutoReset(false);
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, cancel);
+        QObject::connect(dialog.get(), &QDialog::rejected, &loop, cancel);
+        dialog->show();
+    });
     QObject::connect(&job, &BackgroundJob::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
-    QObject::connect(&dialog, &QDialog::rejected, &loop, cancel);
     // Closing the main window or an ending signal quits every loop: this one
     // returns with the load unfinished.
     if (!job.isFinished())
         loop.exec();
-    dialog.hide();
+    dialog.reset();
     if (cancelled || !job.isFinished())
         return std::nullopt;
     if (const std::exception_ptr error = job.error())
