@@ -4,6 +4,7 @@
 #include "toolkit/BackgroundJob.h"
 #include "toolkit/PictureSource.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -19,9 +20,9 @@ namespace {
 // A load that takes longer than this shows its progress dialog.
 constexpr int kShowAfterMs = 500;
 
-// Swallows the user's input to every window but the progress dialog while a
-// load runs. Painting and the window manager's requests (a ping, the close
-// box) go through.
+// Swallows the user's input to every window but the progress dialog (and a
+// modal box opened meanwhile) while a load runs. Painting and the window
+// manager's requests (a ping, the close box) go through.
 class InputBlock : public QObject {
 public:
     // `allowed` gives the window that still takes input (or null).
@@ -59,8 +60,12 @@ protected:
         while (owner && !owner->isWidgetType())
             owner = owner->parent();
         auto* widget = static_cast<QWidget*>(owner);
+        if (!widget)
+            return true;
+        // A message box that a timer opens meanwhile takes its input too.
         QWidget* allowed = m_allowed();
-        return !(widget && allowed && (widget == allowed || allowed->isAncestorOf(widget)));
+        QWidget* window = widget->window();
+        return window != allowed && window != QApplication::activeModalWidget();
     }
 
 private:
