@@ -347,7 +347,6 @@ public:
     void convert(const uchar* s, QRgb* out) const {
         switch (m_bits) {
         case 1:
-        case 2:
         case 4: {
             const int perByte = 8 / m_bits;
             const int mask = (1 << m_bits) - 1;

@@ -1,12 +1,10 @@
 #include "toolkit/BackgroundJob.h"
 
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
-
-Q_LOGGING_CATEGORY(lcBackgroundJob, "morvane.backgroundjob", QtWarningMsg)
 
 namespace toolkit {
 
@@ -38,9 +36,8 @@ BackgroundJob::BackgroundJob(std::function<void()> work, QObject* parent)
     };
     try {
         std::thread(std::move(run)).detach();
-    } catch (const std::system_error& e) {
-        qCWarning(lcBackgroundJob) << "no thread for the job:" << e.what();
-        throw std::bad_alloc();
+    } catch (const std::system_error&) {
+        throw std::bad_alloc(); // no thread to be had: reported as out of memory
     }
 }
 
