@@ -391,6 +391,9 @@ private:
     bool m_plain32 = false;
 };
 
+// Wider pictures are not read row by row.
+constexpr qint64 kMaxStreamedWidth = 65536;
+
 // Rows are read this many bytes at a time (at least one row).
 constexpr qint64 kReadBlock = 1024 * 1024;
 
@@ -457,7 +460,10 @@ Picture decodeBmp(QIODevice& device, qint64 fileSize, int coverSide) {
     const QSize size(int(info.width), int(std::abs(info.height)));
     const QSize keep = size.boundedTo(QSize(coverSide, coverSide));
     const bool rle = info.compression == Rle8 || info.compression == Rle4;
-    const bool streams = !rle && info.compression != AlphaBitFields && info.bitCount != 2;
+    // Reading row by row costs some 16 bytes per column; stranger rows are
+    // left to Qt's reader, whose allocation limit bounds them.
+    const bool streams = !rle && info.compression != AlphaBitFields && info.bitCount != 2 &&
+                         info.width <= kMaxStreamedWidth;
     RowSource source(device, head);
     if (streams && keep != size)
         return Picture::fromRaster(streamRows(layout, head, source, keep), size);
