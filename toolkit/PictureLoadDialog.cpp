@@ -2,15 +2,12 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/BackgroundJob.h"
+#include "toolkit/InputBlock.h"
 #include "toolkit/PictureSource.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
-#include <functional>
 #include <memory>
 
 namespace toolkit {
@@ -19,58 +16,6 @@ namespace {
 
 // A load that takes longer than this shows its progress dialog.
 constexpr int kShowAfterMs = 500;
-
-// Swallows the user's input to every window but the progress dialog (and a
-// modal box opened meanwhile) while a load runs. Painting and the window
-// manager's requests (a ping, the close box) go through.
-class InputBlock : public QObject {
-public:
-    // `allowed` gives the window that still takes input (or null).
-    explicit InputBlock(std::function<QWidget*()> allowed)
-        : m_allowed(std::move(allowed)) {
-        qApp->installEventFilter(this);
-    }
-    ~InputBlock() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TabletPress:
-        case QEvent::TouchBegin:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
-            break;
-        default:
-            return false;
-        }
-        // Window-level events reach the widgets afterwards.
-        if (watched->isWindowType())
-            return false;
-        // A shortcut's or an action's own widget decides for it.
-        QObject* owner = watched;
-        while (owner && !owner->isWidgetType())
-            owner = owner->parent();
-        auto* widget = static_cast<QWidget*>(owner);
-        if (!widget)
-            return true;
-        // A message box that a timer opens meanwhile takes its input too.
-        QWidget* allowed = m_allowed();
-        QWidget* window = widget->window();
-        return window != allowed && window != QApplication::activeModalWidget();
-    }
-
-private:
-    std::function<QWidget*()> m_allowed;
-};
 
 QString title() {
     if (auto* app = Application::instance())
