@@ -11,11 +11,14 @@
 #include "toolkit/PicturePreview.h"
 #include "toolkit/PictureSource.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -135,6 +138,7 @@ private slots:
     void initTestCase();
     void slowFileLoadsWhileWindowsAnswer_data();
     void slowFileLoadsWhileWindowsAnswer();
+    void damagedJpegDataIsReportedOnceWhenShown();
     void endingDuringLoad_data();
     void endingDuringLoad();
     void previewShowsTheNewestFile_data();
@@ -235,6 +239,56 @@ void TestPictureLoad::slowFileLoadsWhileWindowsAnswer() {
         QVERIFY(!mark->isChecked());
         QCOMPARE(back->picture().size(), QSize(450, 450)); // the built-in photograph
     }
+}
+
+// A JPEG whose image data is cut short loads (decoded on its own thread) and
+// reports its error once, when it is first drawn.
+void TestPictureLoad::damagedJpegDataIsReportedOnceWhenShown() {
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(QColor(20, 160, 40));
+    QPainter p(&image);
+    for (int x = 0; x < 200; x += 9)
+        p.fillRect(x, 0, 4, 200, QColor(200, 40, 90));
+    p.end();
+    QByteArray whole;
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "jpeg"));
+    const QString path = m_dir.filePath(QStringLiteral("slow-cut.jpg"));
+    QVERIFY(testing::writeFile(path, whole.first(whole.size() * 2 / 3)));
+
+    testing::Forms forms;
+    forms.create(testing::Forms::OnlyForm1);
+    TForm1* form = forms.form1();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* back = testing::child<toolkit::PictureElement>(form, QStringLiteral("BackImage"));
+    SlowReads slow(1);
+    QStringList boxes;
+    const auto catchBoxes = [&boxes] {
+        testing::whenModalOf<QMessageBox>(
+            [&boxes](QMessageBox* box) {
+                boxes << box->text();
+                box->accept();
+            },
+            1500);
+    };
+    testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+        pick(dialog, path);
+        slow.feedEvery(100, 1);
+    });
+    form->SelectBackImageMenuClick();
+    QVERIFY(!back->isHidden());
+    QCOMPARE(back->picture().size(), QSize(200, 200));
+    catchBoxes();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 3000);
+    QCOMPARE(boxes.first(), QStringLiteral("JPEG error #120."));
+    // Drawn again, it says nothing more.
+    catchBoxes();
+    back->repaint();
+    (void)form->grab();
+    QTest::qWait(1700);
+    QCOMPARE(boxes.size(), 1);
 }
 
 void TestPictureLoad::endingDuringLoad_data() {
