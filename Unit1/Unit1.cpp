@@ -2,11 +2,11 @@
 
 #include "Unit2/StripController.h"
 #include "Unit3/Unit3.h"
-#include "picture/PictureLoader.h"
 #include "toolkit/Application.h"
 #include "toolkit/FontDialog.h"
 #include "toolkit/InputBox.h"
 #include "toolkit/OpenPictureDialog.h"
+#include "toolkit/PictureLoadDialog.h"
 #include "toolkit/WindowFrame.h"
 #include "toolkit/WindowFunctions.h"
 #include "toolkit/WindowRole.h"
@@ -196,8 +196,12 @@ void TForm1::ShowMenuLineMenuClick() {
 void TForm1::SelectBackImageMenuClick() {
     if (!OpenPictureDialog1->execute(this))
         return;
-    // Only a successful load replaces the picture.
-    ui->BackImage->setPicture(picture::loadPictureFile(OpenPictureDialog1->fileName()));
+    // Only a successful load replaces the picture; Cancel while it loads
+    // leaves everything as it was.
+    const auto loaded = toolkit::PictureLoadDialog::load(OpenPictureDialog1->fileName(), this);
+    if (!loaded)
+        return;
+    ui->BackImage->setPicture(*loaded);
     if (ui->BackImage->isHidden()) {
         ui->BackImage->show();
         ui->BackImageMenu->setChecked(true);

@@ -21,21 +21,6 @@ constexpr quint32 kMaxSide = 256;
     throw Error(QStringLiteral("Icon image is not valid"));
 }
 
-// QImageReader's allocation limit (process-wide, in MiB) for one read.
-class AllocationLimit {
-public:
-    explicit AllocationLimit(int mebibytes)
-        : m_previous(QImageReader::allocationLimit()) {
-        QImageReader::setAllocationLimit(std::max(mebibytes, 1));
-    }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-
-private:
-    int m_previous;
-};
-
 struct Entry {
     int width; // from the directory (0 means 256)
     int height;
@@ -45,8 +30,8 @@ struct Entry {
 };
 
 // A PNG entry: its header (signature, then the IHDR chunk with width and
-// height) must describe at most what a directory entry can, 256 x 256, and
-// the reader may allocate no more than such an image and its conversions take.
+// height) must describe at most what a directory entry can, 256 x 256, so the
+// reader allocates no more than such an image.
 QImage decodePngEntry(QByteArrayView data) {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     if (data.size() < 33 || !data.startsWith(QByteArrayView(kSignature, 8)) ||
@@ -68,9 +53,9 @@ QImage decodePngEntry(QByteArrayView data) {
         at += qsizetype(length) + 12;
     }
 
-    // The reader's own image (at most 64 bits a pixel) and the 32-bit copy.
-    const qint64 bytesNeeded = qint64(width) * height * (8 + 4);
-    const AllocationLimit limit(int((bytesNeeded + (1 << 20) - 1) >> 20));
+    // The reader's image is as large as the header says, checked above. (Its
+    // allocation limit is not lowered for the read: it is process-wide, and
+    // other pictures may be decoding on other threads meanwhile.)
     QByteArray bytes = data.toByteArray();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

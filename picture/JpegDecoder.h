@@ -8,9 +8,7 @@ class QIODevice;
 
 namespace picture {
 
-// The longest side a decoded background keeps: the 450-pixel panel printed
-// at 300 dots per inch needs 1406 pixels.
-inline constexpr int kJpegCoverSide = 1406;
+inline constexpr int kJpegCoverSide = kCoverSide;
 
 // Decodes a JPEG file with libjpeg. Damage in the headers throws
 // Error("JPEG error #N"); damage in the image data keeps what could be

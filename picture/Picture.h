@@ -13,6 +13,10 @@ class QPainter;
 
 namespace picture {
 
+// The longest side a decoded background keeps: the 450-pixel panel printed
+// at 300 dots per inch needs 1406 pixels.
+inline constexpr int kCoverSide = 1406;
+
 class Metafile; // picture/metafile/Metafile.h
 
 // A background or element picture: empty, a raster (JPEG or bitmap, drawn

@@ -55,10 +55,16 @@ QByteArray readWhole(const QString& fileName) {
     return file.readAll();
 }
 
-Picture loadJpegFile(const QString& fileName) {
+Picture loadJpegFile(const QString& fileName, int coverSide) {
     QFile file;
     openRegularFile(file, fileName);
-    return decodeJpeg(file, file.size());
+    return decodeJpeg(file, file.size(), coverSide);
+}
+
+Picture loadBmpFile(const QString& fileName, int coverSide) {
+    QFile file;
+    openRegularFile(file, fileName);
+    return decodeBmp(file, file.size(), coverSide);
 }
 
 } // namespace
@@ -89,15 +95,15 @@ QString pictureExtension(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-Picture loadPictureFile(const QString& fileName) {
+Picture loadPictureFile(const QString& fileName, int coverSide) {
     const QString extension = pictureExtension(fileName);
     if (extension.isEmpty())
         return Picture(); // no extension: an empty picture, the file is not read
     const QString ext = extension.toLower();
     if (ext == u"jpg" || ext == u"jpeg")
-        return loadJpegFile(fileName);
+        return loadJpegFile(fileName, coverSide);
     if (ext == u"bmp")
-        return Picture::fromRaster(decodeBmpFile(readWhole(fileName)));
+        return loadBmpFile(fileName, coverSide);
     if (ext == u"ico")
         return Picture::fromIcon(decodeIcoFile(readWhole(fileName)));
     if (ext == u"emf")

@@ -30,6 +30,8 @@ QString pictureExtension(const QString& fileName);
 // "Bitmap image is not valid", "Icon image is not valid",
 // "Metafile is not valid" or "JPEG error #%d".
 // A name without extension gives an empty picture without reading the file.
-Picture loadPictureFile(const QString& fileName);
+// JPEG and bitmap pictures larger than `coverSide` on a side are decoded
+// straight to at most that size (Picture::size() stays the file's).
+Picture loadPictureFile(const QString& fileName, int coverSide = kCoverSide);
 
 } // namespace picture

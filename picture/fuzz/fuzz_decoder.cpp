@@ -4,6 +4,7 @@
 #include "picture/IcoDecoder.h"
 #include "picture/JpegDecoder.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -73,7 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const picture::Picture p =
             picture::decodeJpeg(bytes, size % 2 ? 24 : picture::kJpegCoverSide);
 #elif defined(FUZZ_bmp)
-        const picture::Picture p = picture::Picture::fromRaster(picture::decodeBmpFile(bytes));
+        // Half the inputs are read as a file is, with a small cover side, so
+        // that all but the tiniest pictures take the row-by-row decode.
+        picture::Picture p;
+        if (size % 2) {
+            QByteArray copy = QByteArray::fromRawData(bytes.data(), bytes.size());
+            QBuffer file(&copy);
+            file.open(QIODevice::ReadOnly);
+            p = picture::decodeBmp(file, file.size(), 24);
+        } else {
+            p = picture::Picture::fromRaster(picture::decodeBmpFile(bytes));
+        }
 #else
         const picture::Picture p = picture::Picture::fromIcon(picture::decodeIcoFile(bytes));
 #endif

@@ -297,6 +297,8 @@ void TestBackImage::previewShowsPictureAndSize() {
         auto* preview = d->findChild<toolkit::PicturePreview*>();
         QVERIFY(preview);
         preview->showFile(path); // what hovering the file does
+        // It is read on a thread of its own.
+        (void)QTest::qWaitFor([&] { return !preview->sizeLabel()->text().isEmpty(); }, 5000);
         size = preview->sizeLabel()->text();
         hasPixmap = !preview->imageLabel()->pixmap().isNull();
         d->reject();

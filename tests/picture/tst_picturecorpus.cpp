@@ -1,4 +1,6 @@
+#include "picture/BmpDecoder.h"
 #include "picture/PictureLoader.h"
+#include "picture/RowResampler.h"
 
 #include <QFile>
 #include <QPainter>
@@ -11,6 +13,8 @@ class TestPictureCorpus : public QObject {
 private slots:
     void corpus_data();
     void corpus();
+    void bitmapsDecodedSmaller_data();
+    void bitmapsDecodedSmaller();
 };
 
 static QString corpusDir() {
@@ -147,6 +151,40 @@ void TestPictureCorpus::corpus() {
     const double limit = isJpeg ? 10.0 : 4.0;
     const double d = difference(image, expected, isJpeg);
     QVERIFY2(d <= limit, qPrintable(QStringLiteral("mean difference %1").arg(d)));
+}
+
+void TestPictureCorpus::bitmapsDecodedSmaller_data() {
+    corpus_data();
+}
+
+// Every bitmap that loads, decoded straight to half its size (as large
+// bitmaps are decoded to the size they are shown at), matches its reference
+// picture shrunk to that size.
+void TestPictureCorpus::bitmapsDecodedSmaller() {
+    QFETCH(QString, path);
+    QFETCH(QString, expect);
+    QFETCH(QString, reference);
+    if (!path.endsWith(u".bmp") || expect != u"loads" || !reference.endsWith(u".png"))
+        QSKIP("not a bitmap with a reference picture");
+    const QImage expected(corpusDir() + QLatin1Char('/') + reference);
+    QVERIFY(!expected.isNull());
+    if (hasTransparency(expected) || expected.width() < 8 || expected.height() < 8)
+        QSKIP("not comparable");
+    QFile file(corpusDir() + QLatin1Char('/') + path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const int side = std::max(expected.width(), expected.height()) / 2;
+    const picture::Picture loaded = picture::decodeBmp(file, file.size(), side);
+    if (loaded.size() != expected.size())
+        QSKIP("a reference of another size");
+    const QSize keep = expected.size().boundedTo(QSize(side, side));
+    QCOMPARE(loaded.image().size(), keep);
+
+    picture::RowResampler rows(expected.size(), keep);
+    const QImage flat = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < flat.height(); ++y)
+        rows.addRow(reinterpret_cast<const QRgb*>(flat.constScanLine(y)));
+    const double d = difference(loaded.image(), rows.finish(), false);
+    QVERIFY2(d <= 4.0, qPrintable(QStringLiteral("mean difference %1").arg(d)));
 }
 
 QTEST_MAIN(TestPictureCorpus)

@@ -31,6 +31,8 @@ private slots:
     void filesThatAreNotRegular();
     void truncatedJpegLoadsWithDeferredError();
     void largeJpegIsDecodedScaledDown();
+    void largeBitmapIsDecodedScaledDown_data();
+    void largeBitmapIsDecodedScaledDown();
     void cmykJpegLooksRight();
     void rasterStretchesIconKeepsItsSize();
 
@@ -215,6 +217,68 @@ void TestPictureLoader::largeJpegIsDecodedScaledDown() {
     QCOMPARE(p.image().size(), QSize(1406, 1406));
     const picture::Picture small = picture::decodeJpeg(jpeg(QSize(300, 200), Qt::yellow));
     QCOMPARE(small.image().size(), QSize(300, 200));
+}
+
+void TestPictureLoader::largeBitmapIsDecodedScaledDown_data() {
+    QTest::addColumn<int>("format"); // QImage::Format, which Qt writes at its depth
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("kept");
+    QTest::addColumn<double>("tolerance"); // mean difference per channel, 0..255
+    QTest::newRow("24-bit, wider")
+        << int(QImage::Format_RGB32) << QSize(2100, 1500) << QSize(1406, 1406) << 3.0;
+    QTest::newRow("24-bit, taller")
+        << int(QImage::Format_RGB32) << QSize(700, 1600) << QSize(700, 1406) << 3.0;
+    QTest::newRow("32-bit with alpha")
+        << int(QImage::Format_ARGB32) << QSize(1500, 1500) << QSize(1406, 1406) << 3.0;
+    QTest::newRow("8-bit palette")
+        << int(QImage::Format_Indexed8) << QSize(3000, 1407) << QSize(1406, 1406) << 3.0;
+    QTest::newRow("1-bit") << int(QImage::Format_Mono) << QSize(2000, 2000) << QSize(1406, 1406)
+                           << 8.0; // thin black-and-white detail averages to grey
+    QTest::newRow("shown at its own size")
+        << int(QImage::Format_RGB32) << QSize(1406, 900) << QSize(1406, 900) << 0.0;
+}
+
+// A bitmap larger than the background shows it is decoded straight to that
+// size, and looks like the whole picture shrunk.
+void TestPictureLoader::largeBitmapIsDecodedScaledDown() {
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QFETCH(QSize, kept);
+    QFETCH(double, tolerance);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(200, 30, 30));
+    gradient.setColorAt(1, QColor(20, 60, 220));
+    p.fillRect(image.rect(), gradient);
+    p.fillRect(QRect(QPoint(0, 0), size / 4), Qt::black); // top left: which way up
+    for (int x = 0; x < size.width(); x += 40)            // detail in the lower half
+        p.fillRect(x, size.height() / 2, 12, size.height() / 2, QColor(255, 255, 255, 120));
+    p.end();
+    image = image.convertToFormat(QImage::Format(format), Qt::ThresholdDither);
+    const QString path =
+        m_dir.filePath(QStringLiteral("large-%1.bmp").arg(QTest::currentDataTag()));
+    QVERIFY(image.save(path, "bmp"));
+
+    const picture::Picture loaded = picture::loadPictureFile(path);
+    QCOMPARE(loaded.size(), size);
+    QCOMPARE(loaded.image().size(), kept);
+    const QImage expected = image.convertToFormat(QImage::Format_RGB32)
+                                .scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage got = loaded.image().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x) {
+            const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        }
+    const double mean = sum / (3.0 * kept.width() * kept.height());
+    QVERIFY2(mean <= tolerance, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
+    // The black corner is where it belongs.
+    const QColor corner = got.pixelColor(kept.width() / 8, kept.height() / 8);
+    QVERIFY2(corner.red() < 40 && corner.green() < 40 && corner.blue() < 40,
+             qPrintable(corner.name()));
 }
 
 // A CMYK JPEG as Adobe applications write it: ink values stored inverted,

@@ -1,0 +1,370 @@
+#include "Unit1/Unit1.h"
+#include "app/Startup.h"
+#include "common/FileWriters.h"
+#include "common/FindChild.h"
+#include "common/Forms.h"
+#include "common/ModalDriver.h"
+#include "common/TestMain.h"
+#include "picture/PictureLoader.h"
+#include "toolkit/Memo.h"
+#include "toolkit/PictureElement.h"
+#include "toolkit/PicturePreview.h"
+#include "toolkit/PictureSource.h"
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A file system that answers slowly: files whose name holds "slow" are read
+// only after that many bytes have come through a pipe, one for each read, as
+// a network file system that takes seconds a read would let them through.
+// Other files are read at once.
+class SlowReads {
+public:
+    explicit SlowReads(int reads)
+        : m_state(std::make_shared<State>()) {
+        m_state->reads = reads;
+        if (::pipe(m_state->pipe) != 0)
+            qFatal("no pipe");
+        toolkit::PictureSource::setLoad([state = m_state](const QString& fileName, int coverSide) {
+            if (QFileInfo(fileName).fileName().contains(u"slow")) {
+                state->reading = true;
+                for (int i = 0; i < state->reads; ++i) {
+                    char byte = 0;
+                    while (::read(state->pipe[0], &byte, 1) < 0 && errno == EINTR) {
+                    }
+                }
+                state->reading = false;
+            }
+            return picture::loadPictureFile(fileName, coverSide);
+        });
+    }
+    // Lets every read still waiting go, so that no thread stays blocked after
+    // the test (the pipe stays open for them).
+    ~SlowReads() {
+        toolkit::PictureSource::setLoad({});
+        feed(m_state->reads * 4);
+    }
+
+    // Lets `count` reads through.
+    void feed(int count = 1) {
+        for (int i = 0; i < count; ++i)
+            (void)!::write(m_state->pipe[1], "x", 1);
+    }
+    // Feeds one read every `intervalMs` from a thread of its own, `count` times.
+    void feedEvery(int intervalMs, int count) {
+        std::thread([state = m_state, intervalMs, count] {
+            for (int i = 0; i < count; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                (void)!::write(state->pipe[1], "x", 1);
+            }
+        }).detach();
+    }
+    bool reading() const { return m_state->reading; }
+
+private:
+    struct State {
+        int reads = 0;
+        int pipe[2] = {-1, -1};
+        std::atomic<bool> reading{false};
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Measures the longest time the windows' thread went without running its
+// timers.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_clock.start();
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Types a full file name into the open-picture dialog and confirms.
+void pick(QFileDialog* dialog, const QString& path) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    QTest::qWait(200);
+    edit->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+QProgressDialog* progressDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+// Pictures are read off the windows' thread: a file system that answers
+// slowly (or never) does not hold the windows, the progress dialog's Cancel
+// keeps the previous picture, the program ends while a read hangs, and the
+// open-picture preview shows the newest file, not a stale one.
+class TestPictureLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void slowFileLoadsWhileWindowsAnswer_data();
+    void slowFileLoadsWhileWindowsAnswer();
+    void damagedJpegDataIsReportedOnceWhenShown();
+    void endingDuringLoad_data();
+    void endingDuringLoad();
+    void previewShowsTheNewestFile_data();
+    void previewShowsTheNewestFile();
+
+private:
+    QString writeImage(const QString& name, QSize size, QColor colour, const char* format);
+    QTemporaryDir m_dir;
+};
+
+void TestPictureLoad::initTestCase() {
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestPictureLoad::writeImage(const QString& name, QSize size, QColor colour,
+                                    const char* format) {
+    const QString path = m_dir.filePath(name);
+    if (!testing::writeImage(path, size, colour, format))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestPictureLoad::slowFileLoadsWhileWindowsAnswer_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("outcome"); // "shown", "kept" or the message
+    QTest::newRow("picture shows") << "slow.jpg" << false << "shown";
+    QTest::newRow("Cancel keeps the previous picture") << "slow.jpg" << true << "kept";
+    QTest::newRow("damaged file gives its message")
+        << "slow-bad.bmp" << false << "Bitmap image is not valid";
+}
+
+void TestPictureLoad::slowFileLoadsWhileWindowsAnswer() {
+    QFETCH(QString, name);
+    QFETCH(bool, cancel);
+    QFETCH(QString, outcome);
+    constexpr int kReads = 3;
+    constexpr int kReadMs = 800;
+    QString path = m_dir.filePath(name);
+    if (name.endsWith(u".bmp"))
+        QVERIFY(testing::writeFile(path, "BMxxxx"));
+    else
+        path = writeImage(name, QSize(300, 200), Qt::red, "jpeg");
+    testing::Forms forms;
+    forms.create(testing::Forms::OnlyForm1);
+    TForm1* form = forms.form1();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* back = testing::child<toolkit::PictureElement>(form, QStringLiteral("BackImage"));
+    auto* mark = testing::child<QAction>(form, QStringLiteral("BackImageMenu"));
+    auto* column = testing::child<toolkit::Memo>(form, QStringLiteral("LeftWords"));
+    const QString columnText = column->toPlainText();
+
+    SlowReads slow(kReads);
+    bool dialogShown = false;
+    bool typed = false;
+    std::optional<Heartbeat> heartbeat;
+    testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+        pick(dialog, path);
+        heartbeat.emplace();
+        slow.feedEvery(kReadMs, cancel ? 0 : kReads);
+        // Once the progress dialog is up: typing into the design does nothing;
+        // then Cancel, when asked for.
+        testing::whenFound<QProgressDialog>(
+            progressDialog,
+            [&](QProgressDialog* progress) {
+                dialogShown = true;
+                column->setFocus();
+                QTest::keyClicks(column, QStringLiteral("abc"));
+                typed = true;
+                if (cancel)
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            },
+            5000);
+    });
+    QString message;
+    try {
+        form->SelectBackImageMenuClick();
+    } catch (const picture::Error& e) {
+        message = e.message();
+    }
+    QVERIFY(heartbeat);
+    qInfo("longest time the windows' thread did not answer: %lld ms", heartbeat->longestGapMs());
+    QVERIFY(dialogShown && typed);
+    QCOMPARE(column->toPlainText(), columnText);
+    // Each read takes kReadMs; a windows' thread that waited for one would
+    // not have answered for that long.
+    QVERIFY(heartbeat->longestGapMs() < kReadMs);
+    QVERIFY(!progressDialog());
+    if (outcome == u"shown") {
+        QVERIFY(!back->isHidden());
+        QVERIFY(mark->isChecked());
+        QCOMPARE(back->picture().size(), QSize(300, 200));
+    } else {
+        if (outcome != u"kept")
+            QCOMPARE(message, outcome);
+        QVERIFY(back->isHidden());
+        QVERIFY(!mark->isChecked());
+        QCOMPARE(back->picture().size(), QSize(450, 450)); // the built-in photograph
+    }
+}
+
+// A JPEG whose image data is cut short loads (decoded on its own thread) and
+// reports its error once, when it is first drawn.
+void TestPictureLoad::damagedJpegDataIsReportedOnceWhenShown() {
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(QColor(20, 160, 40));
+    QPainter p(&image);
+    for (int x = 0; x < 200; x += 9)
+        p.fillRect(x, 0, 4, 200, QColor(200, 40, 90));
+    p.end();
+    QByteArray whole;
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "jpeg"));
+    const QString path = m_dir.filePath(QStringLiteral("slow-cut.jpg"));
+    QVERIFY(testing::writeFile(path, whole.first(whole.size() * 2 / 3)));
+
+    testing::Forms forms;
+    forms.create(testing::Forms::OnlyForm1);
+    TForm1* form = forms.form1();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* back = testing::child<toolkit::PictureElement>(form, QStringLiteral("BackImage"));
+    SlowReads slow(1);
+    QStringList boxes;
+    const auto catchBoxes = [&boxes] {
+        testing::whenModalOf<QMessageBox>(
+            [&boxes](QMessageBox* box) {
+                boxes << box->text();
+                box->accept();
+            },
+            1500);
+    };
+    testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+        pick(dialog, path);
+        slow.feedEvery(100, 1);
+    });
+    form->SelectBackImageMenuClick();
+    QVERIFY(!back->isHidden());
+    QCOMPARE(back->picture().size(), QSize(200, 200));
+    catchBoxes();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 3000);
+    QCOMPARE(boxes.first(), QStringLiteral("JPEG error #120."));
+    // Drawn again, it says nothing more.
+    catchBoxes();
+    back->repaint();
+    (void)form->grab();
+    QTest::qWait(1700);
+    QCOMPARE(boxes.size(), 1);
+}
+
+void TestPictureLoad::endingDuringLoad_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("afterMs"); // into the load
+    QTest::newRow("close box, at once") << "close" << 100;
+    QTest::newRow("close box, progress dialog up") << "close" << 900;
+    QTest::newRow("SIGTERM, at once") << "SIGTERM" << 100;
+    QTest::newRow("SIGTERM, progress dialog up") << "SIGTERM" << 900;
+}
+
+// A read that never ends does not keep the program: it ends as usual, with 0,
+// leaving the read behind.
+void TestPictureLoad::endingDuringLoad() {
+    QFETCH(QString, how);
+    QFETCH(int, afterMs);
+    const QString path =
+        writeImage(QStringLiteral("slow-stalled.jpg"), QSize(30, 20), Qt::blue, "jpeg");
+    SlowReads slow(1); // never fed until the program has ended
+    bool wasReading = false;
+    bool dialogUp = false;
+    QTimer::singleShot(100, [&] {
+        testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+            pick(dialog, path);
+            QTimer::singleShot(afterMs, [&] {
+                wasReading = slow.reading();
+                dialogUp = progressDialog() != nullptr;
+                if (how == u"close") {
+                    // What the window system's close request does.
+                    QCloseEvent* close = new QCloseEvent;
+                    QCoreApplication::postEvent(Form1->windowHandle(), close);
+                } else {
+                    ::kill(::getpid(), SIGTERM);
+                }
+            });
+        });
+        testing::child<QAction>(Form1, QStringLiteral("SelectBackImageMenu"))->trigger();
+    });
+    const int code = app::run(*toolkit::Application::instance());
+    QCOMPARE(code, 0);
+    QVERIFY(wasReading);
+    QVERIFY(slow.reading()); // still blocked, and not waited for
+    QCOMPARE(dialogUp, afterMs > 500);
+    QVERIFY(!Form1);
+}
+
+void TestPictureLoad::previewShowsTheNewestFile_data() {
+    QTest::addColumn<int>("olderReadMs"); // when the older file's read ends; -1: after the newer
+    QTest::newRow("older read ends first") << 100;
+    QTest::newRow("older read stalls") << -1;
+}
+
+void TestPictureLoad::previewShowsTheNewestFile() {
+    QFETCH(int, olderReadMs);
+    const QString older =
+        writeImage(QStringLiteral("slow-older.jpg"), QSize(120, 80), Qt::red, "jpeg");
+    const QString newer = writeImage(QStringLiteral("newer.bmp"), QSize(64, 48), Qt::blue, "bmp");
+    SlowReads slow(1);
+    toolkit::PicturePreview preview;
+    preview.show();
+    QSignalSpy shown(&preview, &toolkit::PicturePreview::shown);
+    preview.showFile(older);
+    preview.showFile(newer); // the user moved on at once
+    if (olderReadMs >= 0)
+        slow.feedEvery(olderReadMs, 1);
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(shown.takeFirst().value(0).toString(), newer);
+    QCOMPARE(preview.sizeLabel()->text(), QStringLiteral("64 × 48"));
+    // The older read ends now, if it has not: its picture never shows.
+    slow.feed();
+    QTest::qWait(300);
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(preview.sizeLabel()->text(), QStringLiteral("64 × 48"));
+    QCOMPARE(preview.imageLabel()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
+}
+
+MORVANE_TEST_MAIN(TestPictureLoad)
+
+#include "tst_pictureload.moc"
