@@ -9,8 +9,8 @@ class QIODevice;
 namespace picture {
 
 // The longest side a decoded background keeps: the 450-pixel panel printed
-// at 300 dots per inch needs 1406 pixels.
-inline constexpr int kJpegCoverSide = 1406;
+// at 600 dots per inch needs 2813 pixels.
+inline constexpr int kJpegCoverSide = 2813;
 
 // Decodes a JPEG file with libjpeg. Damage in the headers throws
 // Error("JPEG error #N"); damage in the image data keeps what could be

@@ -212,7 +212,10 @@ void TestPictureLoader::truncatedJpegLoadsWithDeferredError() {
 void TestPictureLoader::largeJpegIsDecodedScaledDown() {
     const picture::Picture p = picture::decodeJpeg(jpeg(QSize(4000, 3000), Qt::yellow, 70));
     QCOMPARE(p.size(), QSize(4000, 3000)); // the file's own size
-    QCOMPARE(p.image().size(), QSize(1406, 1406));
+    QCOMPARE(p.image().size(), QSize(2813, 2813));
+    // a picture smaller than that on one side keeps that side
+    QCOMPARE(picture::decodeJpeg(jpeg(QSize(3000, 2000), Qt::yellow, 70)).image().size(),
+             QSize(2813, 2000));
     const picture::Picture small = picture::decodeJpeg(jpeg(QSize(300, 200), Qt::yellow));
     QCOMPARE(small.image().size(), QSize(300, 200));
 }

@@ -1,6 +1,7 @@
 #include "toolkit/print/FormPrinter.h"
 
 #include "toolkit/Error.h"
+#include "toolkit/print/ClientAreaPainter.h"
 #include "toolkit/print/PrinterState.h"
 
 #include <QPainter>
@@ -107,9 +108,12 @@ void printForm(QWidget& window) {
     const QRect target(qRound(margins.left() * dpiX / 72), qRound(margins.top() * dpiY / 72),
                        mulDiv(window.width(), dpiX, kDesignPixelsPerInch),
                        mulDiv(window.height(), dpiY, kDesignPixelsPerInch));
-    const QImage image = renderClientArea(window, renderDpi(window.size(), dpiX, dpiY));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    // The client area drawn straight onto the page, its pixels stretched
+    // over the target.
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / std::max(1, window.width()),
+                  double(target.height()) / std::max(1, window.height()));
+    paintClientArea(painter, window);
 }
 
 } // namespace toolkit

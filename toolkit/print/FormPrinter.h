@@ -26,8 +26,8 @@ QMarginsF printableMargins(QPageLayout layout);
 
 // Prints a window's client area on one page of the selected printer at its
 // actual size: 96 design pixels to the inch, from the top-left corner of the
-// printable area. The picture is rendered at the printer's resolution, at
-// most 300 dots per inch.
+// printable area. It is drawn straight onto the page, at the printer's
+// resolution (see paintClientArea).
 void printForm(QWidget& window);
 
 inline constexpr int kDesignPixelsPerInch = 96;
