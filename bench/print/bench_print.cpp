@@ -34,45 +34,70 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <string_view>
+#include <malloc.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-// A field of /proc/self/status in MiB.
-double statusMiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+// The resident memory in MiB.
+double residentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-// Lets the kernel restart the peak resident size from the current one.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Figures {
     double ms, peakMiB, afterMiB;
 };
 
+// The print's time, and the resident memory it adds at its peak (sampled
+// every half millisecond on a thread of its own) and after it.
 Figures measure(const std::function<void()>& print) {
-    const double before = statusMiB("VmRSS:");
-    resetPeak();
+    const double before = residentMiB();
+    std::atomic<bool> done{false};
+    std::atomic<double> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            const double now = residentMiB();
+            if (now > peak)
+                peak = now;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
     QElapsedTimer clock;
     clock.start();
     print();
     const double ms = clock.nsecsElapsed() / 1e6;
-    return {ms, statusMiB("VmHWM:") - before, statusMiB("VmRSS:") - before};
+    done = true;
+    sampler.join();
+    return {ms, peak - before, residentMiB() - before};
+}
+
+// Waits (up to 60 s) until the queue has printed what it was given, so that
+// its filters do not take the processor from the next print.
+void waitForIdleQueue() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        QProcess lpstat;
+        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o")});
+        lpstat.waitForFinished();
+        if (lpstat.readAllStandardOutput().trimmed().isEmpty())
+            return;
+        QThread::msleep(50);
+    }
 }
 
 // The client area's place on the page, as printForm computes it.
@@ -172,6 +197,10 @@ void typeInto(toolkit::Memo* memo, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Large blocks come from the system and go back to it when freed, so
+    // that the resident size shows what a print takes (glibc would keep them
+    // on its heap after the first print).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     TForm1 form;
@@ -217,7 +246,7 @@ int main(int argc, char** argv) {
     for (const Way& way : ways)
         way.print(300); // fonts, printer drivers and the like load once
 
-    constexpr int runs = 5;
+    constexpr int runs = 9;
     for (int label = 0; label < 2; ++label) {
         if (label == 1) {
             auto* background =
@@ -235,44 +264,49 @@ int main(int argc, char** argv) {
         std::printf("%6s %-8s %10s %10s %16s %16s %10s\n", "dpi", "way", "ms", "x minimal",
                     "peak added MiB", "kept after MiB", "PDF KiB");
         for (int dpi : {300, 600, 1200}) {
-            double minimalMs = 0;
             struct Row {
-                double ms;
-                Figures worst;
-                qint64 bytes;
-            };
-            QList<Row> rows;
-            for (const Way& way : ways) {
+                QList<double> ms;
                 Figures worst{0, 0, 0};
-                double totalMs = 0;
-                for (int i = 0; i < runs; ++i) {
-                    const Figures f = measure([&] { way.print(dpi); });
-                    totalMs += f.ms;
-                    worst.peakMiB = std::max(worst.peakMiB, f.peakMiB);
-                    worst.afterMiB = std::max(worst.afterMiB, f.afterMiB);
+                qint64 bytes = 0;
+                double median() {
+                    std::sort(ms.begin(), ms.end());
+                    return ms[ms.size() / 2];
                 }
+            };
+            Row rows[3];
+            // the three ways in turn, each on an idle queue
+            for (int i = 0; i < runs; ++i)
+                for (int w = 0; w < 3; ++w) {
+                    if (!queue.isEmpty())
+                        waitForIdleQueue();
+                    const Figures f = measure([&] { ways[w].print(dpi); });
+                    rows[w].ms.append(f.ms);
+                    rows[w].worst.peakMiB = std::max(rows[w].worst.peakMiB, f.peakMiB);
+                    rows[w].worst.afterMiB = std::max(rows[w].worst.afterMiB, f.afterMiB);
+                }
+            for (int w = 0; w < 3; ++w) {
                 // MORVANE_BENCH_PDFS=DIR keeps the pages there for a look.
                 const QString keep = qEnvironmentVariable("MORVANE_BENCH_PDFS");
                 const QString file = keep.isEmpty() ? dir.filePath(QStringLiteral("page.pdf"))
                                                     : QStringLiteral("%1/label%2-%3-%4.pdf")
                                                           .arg(keep)
                                                           .arg(label)
-                                                          .arg(QLatin1String(way.name))
+                                                          .arg(QLatin1String(ways[w].name))
                                                           .arg(dpi);
-                const qint64 bytes = pdfBytes(form, way.draw, dpi, file);
-                rows.append({totalMs / runs, worst, bytes});
-                if (std::string_view(way.name) == "minimal")
-                    minimalMs = totalMs / runs;
+                rows[w].bytes = pdfBytes(form, ways[w].draw, dpi, file);
             }
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                std::printf("%6d %-8s %10.1f %10.2f %16.1f %16.1f %10.1f\n", dpi, ways[i].name,
-                            rows[i].ms, rows[i].ms / std::max(1e-9, minimalMs),
-                            rows[i].worst.peakMiB, rows[i].worst.afterMiB, rows[i].bytes / 1024.0);
+            const double minimalMs = rows[2].median();
+            for (int w = 0; w < 3; ++w)
+                std::printf("%6d %-8s %10.1f %10.2f %16.1f %16.1f %10.1f\n", dpi, ways[w].name,
+                            rows[w].median(), rows[w].median() / minimalMs, rows[w].worst.peakMiB,
+                            rows[w].worst.afterMiB, rows[w].bytes / 1024.0);
         }
     }
-    std::printf("(time from the job's start to the job handed over, mean of %d prints; peak and "
-                "kept memory: the largest of them; PDF: the same page written to a file)\n",
-                runs);
+    std::printf(
+        "(time from the job's start to the job handed over, median of %d prints, each on an "
+        "idle queue; peak and kept memory: the largest of them; PDF: the same page "
+        "written to a file)\n",
+        runs);
     Form1 = nullptr;
     return 0;
 }

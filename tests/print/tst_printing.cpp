@@ -230,9 +230,9 @@ void TestPrinting::discPrintsAtActualSize() {
     const QPointF offset = disc.topLeft() - corner;
     qInfo("%s: disc %.3f x %.3f mm, %.3f mm right and %.3f mm below the printable corner",
           QTest::currentDataTag(), disc.width(), disc.height(), offset.x(), offset.y());
-    // The picture is rendered at no more than 300 dpi: one pixel of it, plus
-    // one pixel of the measurement.
-    const double tolerance = 25.4 / std::min(dpi, 300) + 25.4 / measureDpi;
+    // The page is drawn as vectors: within one 600-dpi pixel at any printer
+    // resolution, plus one pixel of the measurement.
+    const double tolerance = 25.4 / 600 + 25.4 / measureDpi;
     QVERIFY2(std::abs(disc.width() - 119.06) <= tolerance, "disc width");
     QVERIFY2(std::abs(disc.height() - 119.06) <= tolerance, "disc height");
     QVERIFY2(std::abs(offset.x() - 6.09) <= tolerance, "distance from the printable left edge");
@@ -326,6 +326,16 @@ void TestPrinting::pagePrintsTheWindowAsShown() {
     QVERIFY(inkIn(top, 96, longLines) > 20);
     QCOMPARE(inkIn(shown, 96, longLines), 0);
     QCOMPARE(inkIn(page, 96, longLines), 0);
+    // At the screen's resolution the page is the window: its pixels differ
+    // only where the paper's outlines are drawn smoother than the screen's
+    // bitmap letters.
+    qsizetype same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            same += std::abs(qGray(shown.pixel(x, y)) - qGray(page.pixel(x, y))) <= 64;
+    const double share = double(same) / (qsizetype(shown.width()) * shown.height());
+    qInfo("%.4f of the page's pixels match the window's", share);
+    QVERIFY2(share >= 0.95, qPrintable(QString::number(share)));
 }
 
 // Text typed into the columns reaches the spooler as text, in fonts the
