@@ -58,8 +58,11 @@ void paintAsImage(QPainter& painter, QWidget& widget) {
         throw Error(QStringLiteral("Out of memory"));
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Its background only where it fills it on screen too.
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (widget.autoFillBackground())
+        flags |= QWidget::DrawWindowBackground;
+    widget.render(&image, QPoint(), QRegion(), flags);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(widget.rect()), image);
 }
