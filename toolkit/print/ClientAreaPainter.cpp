@@ -1,7 +1,6 @@
 #include "toolkit/print/ClientAreaPainter.h"
 
 #include "toolkit/DesignPanel.h"
-#include "toolkit/Error.h"
 #include "toolkit/Memo.h"
 #include "toolkit/PictureElement.h"
 #include "toolkit/Shape.h"
@@ -48,23 +47,8 @@ void paintAsImage(QPainter& painter, QWidget& widget) {
     const QTransform device = painter.deviceTransform();
     const double dpi = renderDpi(widget.size(), deviceDpi(device.m11(), device.m12()),
                                  deviceDpi(device.m21(), device.m22()));
-    const double ratio = dpi / kDesignPixelsPerInch;
-    const QSize size(int(std::ceil(widget.width() * ratio)),
-                     int(std::ceil(widget.height() * ratio)));
-    if (qsizetype(size.width()) * size.height() * 4 > kMaxImageBytes)
-        throw Error(QStringLiteral("Out of memory"));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        throw Error(QStringLiteral("Out of memory"));
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    // Its background only where it fills it on screen too.
-    QWidget::RenderFlags flags = QWidget::DrawChildren;
-    if (widget.autoFillBackground())
-        flags |= QWidget::DrawWindowBackground;
-    widget.render(&image, QPoint(), QRegion(), flags);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(widget.rect()), image);
+    painter.drawImage(QRectF(widget.rect()), renderClientArea(widget, dpi));
 }
 
 void paintWidget(QPainter& painter, QWidget& widget) {

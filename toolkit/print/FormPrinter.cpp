@@ -50,13 +50,16 @@ QImage renderClientArea(QWidget& window, double dotsPerInch) {
     const QSize size = imageSize(window.size(), dotsPerInch);
     if (!fits(size))
         throw Error(QStringLiteral("Out of memory"));
-    QImage image(size, QImage::Format_RGB32);
+    // A widget that does not fill its background lets what lies below show.
+    const bool opaque = window.isWindow() || window.autoFillBackground();
+    QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw Error(QStringLiteral("Out of memory"));
     image.setDevicePixelRatio(ratio);
-    image.fill(window.palette().color(window.backgroundRole()));
+    image.fill(opaque ? window.palette().color(window.backgroundRole()) : QColor(Qt::transparent));
     window.render(&image, QPoint(), QRegion(),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                  opaque ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                         : QWidget::DrawChildren);
     return image;
 }
 

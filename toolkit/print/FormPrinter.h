@@ -10,8 +10,9 @@ namespace toolkit {
 
 // Renders a window's client area as it shows on screen (hidden elements left
 // out, text columns at their scroll position), not copied from the screen, at
-// `dotsPerInch` with the design at 96 pixels per inch. Throws "Out of memory"
-// when the image would take more than kMaxImageBytes.
+// `dotsPerInch` with the design at 96 pixels per inch. A widget inside a
+// window that does not fill its background gets a transparent one. Throws
+// "Out of memory" when the image would take more than kMaxImageBytes.
 QImage renderClientArea(QWidget& window, double dotsPerInch);
 
 // The resolution to render a client area of `size` at for a printer of
