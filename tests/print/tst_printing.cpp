@@ -386,20 +386,28 @@ static QByteArray jpegOfSide(int side) {
 }
 
 void TestPrinting::picturesPrintAtTheirOwnResolution_data() {
-    QTest::addColumn<int>("side");     // the background file's (0: the built-in one)
+    // the background JPEG file's side (0: the built-in one; below 0: a bitmap
+    // of that side, kept whole when loaded)
+    QTest::addColumn<int>("side");
     QTest::addColumn<int>("expected"); // the pixels it prints with
     QTest::newRow("built-in background") << 0 << 450;
     QTest::newRow("2000-pixel picture") << 2000 << 2000;
     // more than the panel holds at 600 dpi
     QTest::newRow("4000-pixel picture") << 4000 << 2813;
+    QTest::newRow("3200-pixel bitmap") << -3200 << 2813;
 }
 
 void TestPrinting::picturesPrintAtTheirOwnResolution() {
     QFETCH(int, side);
     QFETCH(int, expected);
     auto* background = testing::child<toolkit::PictureElement>(m_form, QStringLiteral("BackImage"));
-    if (side > 0)
+    if (side > 0) {
         background->setPicture(picture::decodeJpeg(jpegOfSide(side)));
+    } else if (side < 0) {
+        QImage bitmap(-side, -side, QImage::Format_RGB32);
+        bitmap.fill(QColor(40, 90, 200));
+        background->setPicture(picture::Picture::fromRaster(bitmap));
+    }
     action("BackImageMenu")->trigger();
     action("CDMenu")->trigger();
     QPrinter& printer = toolkit::PrinterState::instance().printer();
