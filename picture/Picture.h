@@ -14,8 +14,8 @@ class QPainter;
 namespace picture {
 
 // The longest side a decoded background keeps: the 450-pixel panel printed
-// at 300 dots per inch needs 1406 pixels.
-inline constexpr int kCoverSide = 1406;
+// at 600 dots per inch needs 2813 pixels.
+inline constexpr int kCoverSide = 2813;
 
 class Metafile; // picture/metafile/Metafile.h
 

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace toolkit {
 
@@ -105,6 +107,30 @@ void Memo::paintEvent(QPaintEvent* event) {
     }
     drawFontFor(scale);
     QPlainTextEdit::paintEvent(event);
+}
+
+void Memo::paintShown(QPainter& painter) const {
+    if (autoFillBackground())
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+    const QWidget* view = viewport();
+    const QRect shown(QPoint(0, 0), view->size());
+    painter.save();
+    painter.translate(view->pos());
+    painter.setClipRect(shown, Qt::IntersectClip);
+    if (view->autoFillBackground())
+        painter.fillRect(shown, view->palette().brush(view->backgroundRole()));
+    painter.setPen(palette().color(QPalette::Text));
+    // From the first line in view down, as the column draws itself.
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (bounds.top() > shown.height())
+            break;
+        if (block.isVisible() && bounds.bottom() >= 0)
+            block.layout()->draw(&painter, offset, {}, shown);
+        offset.ry() += bounds.height();
+    }
+    painter.restore();
 }
 
 // Qt scrolls to the caret only where its line has a width of its own, which

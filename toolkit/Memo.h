@@ -39,6 +39,12 @@ public:
     int fontCharset() const { return m_font.charset; }
     void setFontCharset(int charset);
 
+    // Draws the column as it shows onto `painter`, in the column's own
+    // coordinates: its background and the lines in view at its scroll
+    // position, laid out as on screen. The caret and the selection, marks of
+    // the editing, are left out.
+    void paintShown(QPainter& painter) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

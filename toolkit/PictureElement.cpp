@@ -5,8 +5,15 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace toolkit {
+
+namespace {
+// The design's pixels are 96 to the inch.
+constexpr int kPixelsPerInch = 96;
+} // namespace
 
 PictureElement::PictureElement(QWidget* parent)
     : GraphicElement(parent) {
@@ -52,13 +59,34 @@ void PictureElement::applyAutoSize() {
         resize(m_picture.size());
 }
 
+void PictureElement::paint(QPainter& painter, int maxDotsPerInch) const {
+    if (picture().isEmpty())
+        return;
+    const bool fill = m_stretch && m_picture.kind() != picture::Picture::Kind::Icon;
+    const QRect target = fill ? rect() : QRect(QPoint(0, 0), m_picture.size());
+    const QImage& pixels = m_picture.image();
+    if (m_picture.kind() != picture::Picture::Kind::Raster || maxDotsPerInch <= 0) {
+        m_picture.draw(painter, target);
+        return;
+    }
+    const double ratio = double(maxDotsPerInch) / kPixelsPerInch;
+    const QSize most(std::max(1, int(std::ceil(target.width() * ratio))),
+                     std::max(1, int(std::ceil(target.height() * ratio))));
+    if (pixels.width() <= most.width() && pixels.height() <= most.height()) {
+        m_picture.draw(painter, target);
+        return;
+    }
+    const QImage reduced = pixels.scaled(std::min(pixels.width(), most.width()),
+                                         std::min(pixels.height(), most.height()),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture::Picture::fromRaster(reduced, m_picture.size()).draw(painter, target);
+}
+
 void PictureElement::paintEvent(QPaintEvent*) {
     if (picture().isEmpty())
         return;
     QPainter painter(this);
-    const bool fill = m_stretch && m_picture.kind() != picture::Picture::Kind::Icon;
-    const QRect target = fill ? rect() : QRect(QPoint(0, 0), m_picture.size());
-    m_picture.draw(painter, target);
+    paint(painter);
 
     // Pixels lost in a damaged file are reported once, when first drawn.
     if (auto message = m_picture.takeDeferredError()) {

@@ -30,6 +30,11 @@ public:
     QString pictureResource() const { return m_resource; }
     void setPictureResource(const QString& path);
 
+    // Draws the picture onto `painter`, in the element's own coordinates. A
+    // raster with more pixels than its place holds at `maxDotsPerInch` (the
+    // design's 96 pixels to the inch; 0: no limit) is drawn reduced to that.
+    void paint(QPainter& painter, int maxDotsPerInch = 0) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

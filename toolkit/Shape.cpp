@@ -42,6 +42,10 @@ QRect Shape::figureBox() const {
 
 void Shape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter);
+}
+
+void Shape::paint(QPainter& painter) const {
     // Half-pixel outlines with antialiasing hit whole pixels exactly.
     painter.setRenderHint(QPainter::Antialiasing);
     QRect box = figureBox();

@@ -37,6 +37,9 @@ public:
     // The figure's box within the element (before the circle's squaring).
     QRect figureBox() const;
 
+    // Draws the figure onto `painter`, in the element's own coordinates.
+    void paint(QPainter& painter) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -91,6 +91,10 @@ void TextLabel::adjustSize() {
 
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter);
+}
+
+void TextLabel::paint(QPainter& painter) const {
     // On screen a face's bitmap strike draws the text where it has one at
     // this size; printed at the printer's resolution it is drawn in outlines.
     QFont drawn = strikeFont(font(), painter.deviceTransform().m22());

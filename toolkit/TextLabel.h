@@ -47,6 +47,9 @@ public:
     // The extent of `text` in `font` as the label measures it.
     static QSize measure(const QString& text, const QFont& font);
 
+    // Draws the label's text onto `painter`, in the label's own coordinates.
+    void paint(QPainter& painter) const;
+
 signals:
     void clicked();
 

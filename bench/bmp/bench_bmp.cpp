@@ -1,6 +1,6 @@
 // Loading a large bitmap as the background: our decoder (reading the rows a
-// block at a time and resampling them into the 1406-pixel picture the panel
-// and a 300-dpi print need), the whole-file decode it replaced (the file read
+// block at a time and resampling them into the picture the background keeps,
+// the panel's size at 600 dpi), the whole-file decode it replaced (the file read
 // into memory, decoded at full size by Qt's reader and kept so), and Qt's own
 // reader at full size and with setScaledSize to the same output size. A
 // 24-megapixel JPEG loaded by our decoder shows what a photograph of the same
@@ -71,7 +71,7 @@ QImage load(const QString& variant, const QString& file) {
     QImageReader reader(file, "bmp");
     QImageReader::setAllocationLimit(1024);
     if (variant == u"qt-scaled")
-        reader.setScaledSize(QSize(1406, 1406));
+        reader.setScaledSize(QSize(picture::kCoverSide, picture::kCoverSide));
     return reader.read();
 }
 

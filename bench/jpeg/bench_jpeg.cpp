@@ -66,7 +66,7 @@ int runVariant(const QString& variant, const QString& file) {
             QImageReader reader(file, "jpeg");
             QImageReader::setAllocationLimit(1024);
             if (variant == u"qt-scaled")
-                reader.setScaledSize(QSize(1406, 1406));
+                reader.setScaledSize(QSize(picture::kCoverSide, picture::kCoverSide));
             size = reader.read().size();
         }
         best = std::min(best, double(clock.nsecsElapsed()) / 1e6);

@@ -32,9 +32,11 @@ public:
     QSize sizeInPixels() const override { return m_header.sizeInPixels96.toSize(); }
     void play(QPainter& painter, const QRectF& target) const override {
         painter.save();
-        metafile::PaintOutput output(painter, mapRect(m_header.frameDevice, target), target);
-        metafile::Playback playback(output);
-        metafile::playEmf(m_data, m_header, playback);
+        {
+            metafile::PaintOutput output(painter, mapRect(m_header.frameDevice, target), target);
+            metafile::Playback playback(output);
+            metafile::playEmf(m_data, m_header, playback);
+        }
         painter.restore();
     }
 
@@ -57,9 +59,11 @@ public:
     }
     void play(QPainter& painter, const QRectF& target) const override {
         painter.save();
-        metafile::PaintOutput output(painter, mapRect(m_frame, target), target);
-        metafile::Playback playback(output);
-        metafile::playWmf(m_data, m_header, m_frame, playback);
+        {
+            metafile::PaintOutput output(painter, mapRect(m_frame, target), target);
+            metafile::Playback playback(output);
+            metafile::playWmf(m_data, m_header, m_frame, playback);
+        }
         painter.restore();
     }
 

@@ -11,13 +11,22 @@ namespace picture::metafile {
 PaintOutput::PaintOutput(QPainter& painter, const QTransform& deviceToTarget, const QRectF& target)
     : m_painter(painter)
     , m_deviceToTarget(deviceToTarget)
-    , m_target(target) {
+    , m_target(target)
+    , m_base(painter.worldTransform()) {
+    // The painter's own clip and transform, to come back to at every change
+    // of the clip and at the end.
+    m_painter.save();
     clip(std::nullopt);
 }
 
+PaintOutput::~PaintOutput() {
+    m_painter.restore();
+}
+
 void PaintOutput::clip(const std::optional<QPainterPath>& device) {
-    m_painter.setTransform(QTransform());
-    m_painter.setClipRect(m_target);
+    m_painter.restore();
+    m_painter.save();
+    m_painter.setClipRect(m_target, Qt::IntersectClip);
     if (!device)
         return;
     // Only the part over the target and its surroundings: a clip reaching
@@ -41,7 +50,7 @@ void PaintOutput::shape(const QPainterPath& logical, const QTransform& toDevice,
     QPainterPath path = logical;
     path.setFillRule(state.polyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const QTransform full = toDevice * m_deviceToTarget;
-    m_painter.setTransform(full);
+    m_painter.setTransform(full * m_base);
     QPen pen =
         stroke ? toQPen(state.pen, std::sqrt(std::abs(full.determinant()))) : QPen(Qt::NoPen);
     QBrush brush =
@@ -85,7 +94,7 @@ void PaintOutput::fill(const QPainterPath& logical, const QTransform& toDevice,
                        bool nopApplies) {
     if (nopApplies && (state.rop2 == U_R2_NOP || brush.style() == Qt::NoBrush))
         return;
-    m_painter.setTransform(toDevice * m_deviceToTarget);
+    m_painter.setTransform(toDevice * m_deviceToTarget * m_base);
     m_painter.setCompositionMode(mode);
     m_painter.fillPath(logical, brush);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -99,7 +108,7 @@ std::optional<double> PaintOutput::text(const Text& run, const QTransform& toDev
     if (!t || state.rop2 == U_R2_NOP)
         return std::nullopt;
     m_painter.save();
-    m_painter.setTransform(full);
+    m_painter.setTransform(full * m_base);
     if (run.clip)
         m_painter.setClipRect(run.clip->normalized(), Qt::IntersectClip);
     if (run.opaque)
@@ -109,7 +118,7 @@ std::optional<double> PaintOutput::text(const Text& run, const QTransform& toDev
         m_painter.restore();
         return t->total * t->logicalPerFontPixel;
     }
-    m_painter.setTransform(t->glyphs);
+    m_painter.setTransform(t->glyphs * m_base);
     m_painter.setFont(t->font);
     if (state.bkMode == U_OPAQUE && !run.opaque)
         m_painter.fillRect(QRectF(t->x0, t->baseline - t->ascent, t->total, t->height),
@@ -164,7 +173,7 @@ void PaintOutput::image(const QRectF& dest, const QImage& image, const QRectF& s
     QImage picture = image;
     if (dest.width() < 0 || dest.height() < 0)
         picture = picture.mirrored(dest.width() < 0, dest.height() < 0);
-    m_painter.setTransform(toDevice * m_deviceToTarget);
+    m_painter.setTransform(toDevice * m_deviceToTarget * m_base);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_painter.setCompositionMode(*mode);
     m_painter.setOpacity(opacity);
@@ -178,7 +187,7 @@ void PaintOutput::gradient(const QList<Vertex>& c, quint32 mode, const QTransfor
                            const GdiState& state) {
     if (state.rop2 == U_R2_NOP)
         return;
-    m_painter.setTransform(toDevice * m_deviceToTarget);
+    m_painter.setTransform(toDevice * m_deviceToTarget * m_base);
     if (mode == U_GRADIENT_FILL_TRIANGLE) {
         shadedTriangle(c);
         return;

@@ -7,11 +7,17 @@
 
 namespace picture::metafile {
 
-// Draws a playback onto a QPainter: device units map onto the target
-// through `deviceToTarget`, and nothing is drawn outside the target.
+// Draws a playback onto a QPainter: device units map onto the target (in
+// the painter's coordinates as they are when the output is made) through
+// `deviceToTarget`, and nothing is drawn outside the target nor outside the
+// painter's clip. The painter's state is as it was again once the output is
+// gone.
 class PaintOutput final : public Output {
 public:
     PaintOutput(QPainter& painter, const QTransform& deviceToTarget, const QRectF& target);
+    ~PaintOutput() override;
+    PaintOutput(const PaintOutput&) = delete;
+    PaintOutput& operator=(const PaintOutput&) = delete;
 
     void shape(const QPainterPath& logical, const QTransform& toDevice, const GdiState& state,
                bool fill, bool stroke) override;
@@ -33,6 +39,7 @@ private:
     QPainter& m_painter;
     QTransform m_deviceToTarget;
     QRectF m_target;
+    QTransform m_base; // the painter's coordinates to its device's
     QHash<QString, QPainterPath> m_outlines;
     Ligatures m_ligatures;
 };

@@ -214,7 +214,10 @@ void TestPictureLoader::truncatedJpegLoadsWithDeferredError() {
 void TestPictureLoader::largeJpegIsDecodedScaledDown() {
     const picture::Picture p = picture::decodeJpeg(jpeg(QSize(4000, 3000), Qt::yellow, 70));
     QCOMPARE(p.size(), QSize(4000, 3000)); // the file's own size
-    QCOMPARE(p.image().size(), QSize(1406, 1406));
+    QCOMPARE(p.image().size(), QSize(2813, 2813));
+    // a picture smaller than that on one side keeps that side
+    QCOMPARE(picture::decodeJpeg(jpeg(QSize(3000, 2000), Qt::yellow, 70)).image().size(),
+             QSize(2813, 2000));
     const picture::Picture small = picture::decodeJpeg(jpeg(QSize(300, 200), Qt::yellow));
     QCOMPARE(small.image().size(), QSize(300, 200));
 }
@@ -238,8 +241,8 @@ void TestPictureLoader::largeBitmapIsDecodedScaledDown_data() {
         << int(QImage::Format_RGB32) << QSize(1406, 900) << QSize(1406, 900) << 0.0;
 }
 
-// A bitmap larger than the background shows it is decoded straight to that
-// size, and looks like the whole picture shrunk.
+// A bitmap larger than the side a background keeps (1406 here) is decoded
+// straight to that size, and looks like the whole picture shrunk.
 void TestPictureLoader::largeBitmapIsDecodedScaledDown() {
     QFETCH(int, format);
     QFETCH(QSize, size);
@@ -260,7 +263,7 @@ void TestPictureLoader::largeBitmapIsDecodedScaledDown() {
         m_dir.filePath(QStringLiteral("large-%1.bmp").arg(QTest::currentDataTag()));
     QVERIFY(image.save(path, "bmp"));
 
-    const picture::Picture loaded = picture::loadPictureFile(path);
+    const picture::Picture loaded = picture::loadPictureFile(path, 1406);
     QCOMPARE(loaded.size(), size);
     QCOMPARE(loaded.image().size(), kept);
     const QImage expected = image.convertToFormat(QImage::Format_RGB32)

@@ -175,9 +175,12 @@ QString jobName(int jobId) {
     return name;
 }
 
+QString spooledDocument(int jobId) {
+    return cupsDir() + QStringLiteral("/spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0'));
+}
+
 int spooledPages(int jobId) {
-    return pdfPages(cupsDir() +
-                    QStringLiteral("/spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0')));
+    return pdfPages(spooledDocument(jobId));
 }
 
 QRectF imageableAreaMm(const QString& queue, const QString& paper) {
@@ -240,6 +243,69 @@ QImage rasterise(const QString& pdf, int dpi, bool grey) {
         args.prepend(QStringLiteral("-gray"));
     run(QStringLiteral("pdftoppm"), args);
     return QImage(base + QStringLiteral(".png"));
+}
+
+QString pdfText(const QString& pdf) {
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+namespace {
+
+// The rows of a table that poppler's tools print: the columns are where the
+// dashes under the heading are.
+QList<QStringList> toolTable(const QString& output) {
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    qsizetype rule = 0;
+    while (rule < lines.size() && !lines[rule].startsWith(QLatin1Char('-')))
+        ++rule;
+    QList<QList<qsizetype>> columns; // start, length
+    static const QRegularExpression dashes(QStringLiteral("-+"));
+    for (auto it = dashes.globalMatch(lines.value(rule)); it.hasNext();) {
+        const auto m = it.next();
+        columns.append({m.capturedStart(), m.capturedLength()});
+    }
+    QList<QStringList> rows;
+    for (qsizetype i = rule + 1; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        QStringList row;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            // the last column runs to the end of the line
+            const qsizetype length = c + 1 < columns.size() ? columns[c][1] : -1;
+            row.append(lines[i].mid(columns[c][0], length).trimmed());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<PdfFont> pdfFonts(const QString& pdf) {
+    // name, type, encoding, emb, sub, uni, object ID
+    QList<PdfFont> fonts;
+    for (const QStringList& row : toolTable(run(QStringLiteral("pdffonts"), {pdf})))
+        if (row.size() >= 4)
+            fonts.append({row[0], row[1], row[3] == QLatin1String("yes")});
+    return fonts;
+}
+
+QList<PdfImage> pdfImages(const QString& pdf) {
+    // page, num, type, width, height, color, comp, bpc, enc, interp, object,
+    // ID, x-ppi, y-ppi, size, ratio
+    // (one rule over all columns: no field holds a space)
+    QList<PdfImage> images;
+    const QStringList lines =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList row = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (row.size() < 14 || row[2] != QLatin1String("image"))
+            continue;
+        images.append(
+            {QSize(row[3].toInt(), row[4].toInt()), row[12].toDouble(), row[13].toDouble()});
+    }
+    return images;
 }
 
 } // namespace printfixture

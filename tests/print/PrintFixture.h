@@ -67,8 +67,9 @@ QString jobName(int jobId);
 // Any other text attribute of a job (a driver option such as "InputSlot").
 QString jobText(int jobId, const char* name);
 
-// The pages of the document the program handed to the spooler for a job
-// (CUPS keeps job files after printing).
+// The document the program handed to the spooler for a job (CUPS keeps job
+// files after printing), and its pages.
+QString spooledDocument(int jobId);
 int spooledPages(int jobId);
 
 // The printable area of `paper` ("A4", "Letter") on `queue`, as its PPD gives
@@ -80,5 +81,24 @@ int pdfPages(const QString& pdf);
 QImage rasterise(const QString& pdf, int dpi, bool grey = true);
 // The page's size in millimetres.
 QSizeF pageSizeMm(const QString& pdf);
+// The text of a PDF, as pdftotext extracts it.
+QString pdfText(const QString& pdf);
+// The fonts a PDF uses (pdffonts): name, type and whether it is embedded.
+struct PdfFont {
+    QString name, type;
+    bool embedded = false;
+};
+QList<PdfFont> pdfFonts(const QString& pdf);
+// The images placed on a PDF's pages (pdfimages -list, soft masks left out):
+// their pixels and the resolution they are placed at.
+struct PdfImage {
+    QSize pixels;
+    double ppiX = 0, ppiY = 0;
+    // The size it is placed at, in millimetres.
+    QSizeF placedMm() const {
+        return QSizeF(pixels.width() * 25.4 / ppiX, pixels.height() * 25.4 / ppiY);
+    }
+};
+QList<PdfImage> pdfImages(const QString& pdf);
 
 } // namespace printfixture

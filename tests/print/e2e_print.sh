@@ -122,7 +122,8 @@ for y in range(h):
 mm = 25.4 / dpi
 width, height = (right - left + 1) * mm, (bottom - top + 1) * mm
 print(f"disc {width:.3f} x {height:.3f} mm at {left * mm:.3f}, {top * mm:.3f} mm")
-tolerance = 25.4 / 300 + mm
+# drawn as vectors: one 600-dpi pixel, plus one pixel of the measurement
+tolerance = 25.4 / 600 + mm
 ok = all(abs(a - b) <= tolerance for a, b in
          ((width, 119.06), (height, 119.06), (left * mm, 6.09), (top * mm, 8.73)))
 sys.exit(0 if ok else 1)

@@ -3,14 +3,22 @@
 #include "common/Forms.h"
 #include "common/ModalDriver.h"
 #include "common/TestMain.h"
+#include "metafile/MetafileBuilder.h"
+#include "picture/JpegDecoder.h"
+#include "picture/metafile/Metafile.h"
 #include "toolkit/Error.h"
+#include "toolkit/Memo.h"
+#include "toolkit/PictureElement.h"
+#include "toolkit/TextLabel.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrinterSetupDialog.h"
 #include "toolkit/print/PrinterState.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -40,6 +48,12 @@ private slots:
     void hiddenElementsLeaveNoTrace();
     void backgroundShowsInTheCorners();
     void pagePrintsTheWindowAsShown();
+    void typedTextPrintsAsTextInEmbeddedFonts();
+    void picturesPrintAtTheirOwnResolution_data();
+    void picturesPrintAtTheirOwnResolution();
+    void metafileBackgroundPrintsAsPaths();
+    void scrolledColumnPrintsOnlyTheLinesInView_data();
+    void scrolledColumnPrintsOnlyTheLinesInView();
     void printDialogOffersPrinterCopiesAndProperties();
     void paperChosenUnderPropertiesIsPrinted();
     void paperSourceReachesTheJob();
@@ -216,9 +230,9 @@ void TestPrinting::discPrintsAtActualSize() {
     const QPointF offset = disc.topLeft() - corner;
     qInfo("%s: disc %.3f x %.3f mm, %.3f mm right and %.3f mm below the printable corner",
           QTest::currentDataTag(), disc.width(), disc.height(), offset.x(), offset.y());
-    // The picture is rendered at no more than 300 dpi: one pixel of it, plus
-    // one pixel of the measurement.
-    const double tolerance = 25.4 / std::min(dpi, 300) + 25.4 / measureDpi;
+    // The page is drawn as vectors: within one 600-dpi pixel at any printer
+    // resolution, plus one pixel of the measurement.
+    const double tolerance = 25.4 / 600 + 25.4 / measureDpi;
     QVERIFY2(std::abs(disc.width() - 119.06) <= tolerance, "disc width");
     QVERIFY2(std::abs(disc.height() - 119.06) <= tolerance, "disc height");
     QVERIFY2(std::abs(offset.x() - 6.09) <= tolerance, "distance from the printable left edge");
@@ -312,6 +326,169 @@ void TestPrinting::pagePrintsTheWindowAsShown() {
     QVERIFY(inkIn(top, 96, longLines) > 20);
     QCOMPARE(inkIn(shown, 96, longLines), 0);
     QCOMPARE(inkIn(page, 96, longLines), 0);
+    // At the screen's resolution the page is the window: its pixels differ
+    // only where the paper's outlines are drawn smoother than the screen's
+    // bitmap letters.
+    qsizetype same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            same += std::abs(qGray(shown.pixel(x, y)) - qGray(page.pixel(x, y))) <= 64;
+    const double share = double(same) / (qsizetype(shown.width()) * shown.height());
+    qInfo("%.4f of the page's pixels match the window's", share);
+    QVERIFY2(share >= 0.95, qPrintable(QString::number(share)));
+}
+
+// Text typed into the columns reaches the spooler as text, in fonts the
+// document carries: the page is no picture of it.
+void TestPrinting::typedTextPrintsAsTextInEmbeddedFonts() {
+    const QString latin = QStringLiteral("Morvane 2026");
+    const QString chinese = QString::fromUtf8("光盘标签");
+    for (const char* name : {"LeftWords", "RightWords"}) {
+        auto* column = testing::child<toolkit::Memo>(m_form, QString::fromLatin1(name));
+        // typed at the caret, which stands after the last line
+        for (const QString& text : {latin, QStringLiteral("\r"), chinese}) {
+            const bool enter = text == QStringLiteral("\r");
+            QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown,
+                            Qt::NoModifier, text);
+            QApplication::sendEvent(column, &press);
+        }
+    }
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    const QString spooled = spooledDocument(lastJobId());
+    const QList<PdfFont> fonts = pdfFonts(spooled);
+    QVERIFY2(!fonts.isEmpty(), "the spooled page holds no font");
+    for (const PdfFont& font : fonts)
+        QVERIFY2(font.embedded, qPrintable(font.name + QStringLiteral(" is not embedded")));
+    const QString text = pdfText(spooled);
+    QCOMPARE(text.count(latin), 2);
+    QCOMPARE(text.count(chinese), 2);
+    QVERIFY2(text.contains(QString::fromUtf8("CD标题")), qPrintable(text));
+    const QString bottom =
+        testing::child<toolkit::TextLabel>(m_form, QStringLiteral("ButtomWords"))->text();
+    QVERIFY2(text.contains(bottom), qPrintable(bottom));
+    // The queue's own document keeps the glyphs in a font of its own.
+    const QList<PdfFont> printed = pdfFonts(pdf);
+    QVERIFY(
+        std::any_of(printed.begin(), printed.end(), [](const PdfFont& f) { return f.embedded; }));
+}
+
+static QByteArray jpegOfSide(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / side, 120, y * 255 / side));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+void TestPrinting::picturesPrintAtTheirOwnResolution_data() {
+    // the background JPEG file's side (0: the built-in one; below 0: a bitmap
+    // of that side, kept whole when loaded)
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("expected"); // the pixels it prints with
+    QTest::newRow("built-in background") << 0 << 450;
+    QTest::newRow("2000-pixel picture") << 2000 << 2000;
+    // more than the panel holds at 600 dpi
+    QTest::newRow("4000-pixel picture") << 4000 << 2813;
+    QTest::newRow("3200-pixel bitmap") << -3200 << 2813;
+}
+
+void TestPrinting::picturesPrintAtTheirOwnResolution() {
+    QFETCH(int, side);
+    QFETCH(int, expected);
+    auto* background = testing::child<toolkit::PictureElement>(m_form, QStringLiteral("BackImage"));
+    if (side > 0) {
+        background->setPicture(picture::decodeJpeg(jpegOfSide(side)));
+    } else if (side < 0) {
+        QImage bitmap(-side, -side, QImage::Format_RGB32);
+        bitmap.fill(QColor(40, 90, 200));
+        background->setPicture(picture::Picture::fromRaster(bitmap));
+    }
+    action("BackImageMenu")->trigger();
+    action("CDMenu")->trigger();
+    QPrinter& printer = toolkit::PrinterState::instance().printer();
+    printer.setResolution(1200);
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    const QList<PdfImage> images = pdfImages(spooledDocument(lastJobId()));
+    // the background and the badge, each at its own size; no image of the
+    // page or of the client area
+    QCOMPARE(images.size(), 2);
+    const double panelMm = 450 * 25.4 / 96;
+    for (const PdfImage& image : images) {
+        qInfo("%d x %d pixels at %.0f x %.0f ppi, placed %.2f x %.2f mm", image.pixels.width(),
+              image.pixels.height(), image.ppiX, image.ppiY, image.placedMm().width(),
+              image.placedMm().height());
+        QVERIFY(image.placedMm().width() <= panelMm + 0.1);
+        QVERIFY(image.placedMm().height() <= panelMm + 0.1);
+    }
+    QCOMPARE(images[0].pixels, QSize(expected, expected));
+    QVERIFY(std::abs(images[0].placedMm().width() - panelMm) < 0.1);
+    QCOMPARE(images[1].pixels, QSize(63, 19));
+}
+
+void TestPrinting::metafileBackgroundPrintsAsPaths() {
+    // A black ellipse over most of the frame, its left half clipped away.
+    const QByteArray emf = EmfBuilder(100, 100)
+                               .record(37, {qint32(0x80000004)}) // black brush
+                               .record(30, {0, 0, 50, 100})      // keep the left half
+                               .record(42, {10, 10, 90, 90})
+                               .build();
+    auto* background = testing::child<toolkit::PictureElement>(m_form, QStringLiteral("BackImage"));
+    background->setPicture(picture::Picture::fromMetafile(
+        picture::Metafile::load(emf, picture::Metafile::Format::Emf)));
+    action("BackImageMenu")->trigger();
+    action("ShowOutCricleMenu")->trigger(); // the whole picture shows
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    QVERIFY(pdfImages(spooledDocument(lastJobId())).isEmpty());
+    constexpr int dpi = 300;
+    const QImage page = rasterise(pdf, dpi);
+    const auto grey = [&](QPointF panel) {
+        const QPointF at = (panel + QPointF(23, 33)) * dpi / 96.0;
+        return qGray(page.pixel(at.toPoint()));
+    };
+    // The queue prints on the whole sheet: the page's corner is the window's.
+    QVERIFY(grey({200, 150}) < 64);  // inside, left of the clip's edge
+    QVERIFY(grey({240, 150}) > 235); // inside, right of it
+    QVERIFY(grey({20, 20}) > 235);   // outside the ellipse
+    // the edge of the ellipse is sharp at the printer's resolution
+    QVERIFY(grey({44, 225}) > 235);
+    QVERIFY(grey({46.5, 225}) < 64);
+}
+
+void TestPrinting::scrolledColumnPrintsOnlyTheLinesInView_data() {
+    QTest::addColumn<bool>("atTop");
+    QTest::newRow("scrolled to its end") << false;
+    QTest::newRow("scrolled to its start") << true;
+}
+
+void TestPrinting::scrolledColumnPrintsOnlyTheLinesInView() {
+    QFETCH(bool, atTop);
+    auto* column = testing::child<toolkit::Memo>(m_form, QStringLiteral("LeftWords"));
+    QStringList lines{QStringLiteral("FirstLine")};
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("Line%1").arg(i, 2, 10, QLatin1Char('0'));
+    lines << QStringLiteral("LastLine");
+    column->setLines(lines);
+    if (atTop)
+        column->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const auto [pdf, failure] = printViaMenu();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    const QString text = pdfText(spooledDocument(lastJobId()));
+    QCOMPARE(text.contains(QStringLiteral("FirstLine")), atTop);
+    QCOMPARE(text.contains(QStringLiteral("LastLine")), !atTop);
+    // A column of 241 pixels shows 20 lines of 12 (and the top pixel row of
+    // one more): at its end the caret's empty line, "LastLine" and 18 others.
+    int shown = 0;
+    for (int i = 0; i < 30; ++i)
+        shown += text.contains(QStringLiteral("Line%1").arg(i, 2, 10, QLatin1Char('0')));
+    QVERIFY2(shown >= 18 && shown <= 20, qPrintable(QString::number(shown)));
 }
 
 void TestPrinting::printDialogOffersPrinterCopiesAndProperties() {
@@ -521,9 +698,12 @@ void TestPrinting::printingInProgressRefusesDialogs() {
 }
 
 void TestPrinting::failureAfterTheJobStartedStillEndsIt() {
-    // A window too big to be imaged within the memory a print may take.
+    // A window holding a widget too big to be imaged within the memory a
+    // print may take (a widget of a kind the page draws as an image).
     QWidget huge;
     huge.resize(6000, 6000);
+    QLabel inside(QStringLiteral("label"), &huge);
+    inside.resize(huge.size());
     const int jobs = lastJobId();
     QString error;
     try {

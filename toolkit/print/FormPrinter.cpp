@@ -1,6 +1,7 @@
 #include "toolkit/print/FormPrinter.h"
 
 #include "toolkit/Error.h"
+#include "toolkit/print/ClientAreaPainter.h"
 #include "toolkit/print/PrinterState.h"
 
 #include <QPainter>
@@ -49,13 +50,16 @@ QImage renderClientArea(QWidget& window, double dotsPerInch) {
     const QSize size = imageSize(window.size(), dotsPerInch);
     if (!fits(size))
         throw Error(QStringLiteral("Out of memory"));
-    QImage image(size, QImage::Format_RGB32);
+    // A widget that does not fill its background lets what lies below show.
+    const bool opaque = window.isWindow() || window.autoFillBackground();
+    QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw Error(QStringLiteral("Out of memory"));
     image.setDevicePixelRatio(ratio);
-    image.fill(window.palette().color(window.backgroundRole()));
+    image.fill(opaque ? window.palette().color(window.backgroundRole()) : QColor(Qt::transparent));
     window.render(&image, QPoint(), QRegion(),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                  opaque ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                         : QWidget::DrawChildren);
     return image;
 }
 
@@ -107,9 +111,12 @@ void printForm(QWidget& window) {
     const QRect target(qRound(margins.left() * dpiX / 72), qRound(margins.top() * dpiY / 72),
                        mulDiv(window.width(), dpiX, kDesignPixelsPerInch),
                        mulDiv(window.height(), dpiY, kDesignPixelsPerInch));
-    const QImage image = renderClientArea(window, renderDpi(window.size(), dpiX, dpiY));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    // The client area drawn straight onto the page, its pixels stretched
+    // over the target.
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / std::max(1, window.width()),
+                  double(target.height()) / std::max(1, window.height()));
+    paintClientArea(painter, window);
 }
 
 } // namespace toolkit

@@ -10,8 +10,9 @@ namespace toolkit {
 
 // Renders a window's client area as it shows on screen (hidden elements left
 // out, text columns at their scroll position), not copied from the screen, at
-// `dotsPerInch` with the design at 96 pixels per inch. Throws "Out of memory"
-// when the image would take more than kMaxImageBytes.
+// `dotsPerInch` with the design at 96 pixels per inch. A widget inside a
+// window that does not fill its background gets a transparent one. Throws
+// "Out of memory" when the image would take more than kMaxImageBytes.
 QImage renderClientArea(QWidget& window, double dotsPerInch);
 
 // The resolution to render a client area of `size` at for a printer of
@@ -26,8 +27,8 @@ QMarginsF printableMargins(QPageLayout layout);
 
 // Prints a window's client area on one page of the selected printer at its
 // actual size: 96 design pixels to the inch, from the top-left corner of the
-// printable area. The picture is rendered at the printer's resolution, at
-// most 300 dots per inch.
+// printable area. It is drawn straight onto the page, at the printer's
+// resolution (see paintClientArea).
 void printForm(QWidget& window);
 
 inline constexpr int kDesignPixelsPerInch = 96;
