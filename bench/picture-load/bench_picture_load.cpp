@@ -134,7 +134,11 @@ Walk walk(const QString& folder, int moves, Pane pane) {
             return;
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         dialog->setDirectory(folder);
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= moves; }, 60000);
+        if (!QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= moves; },
+                             60000)) {
+            dialog->reject();
+            return;
+        }
         view->setFocus();
         view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
         QTest::qWait(500);
