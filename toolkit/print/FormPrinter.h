@@ -27,7 +27,9 @@ QMarginsF printableMargins(QPageLayout layout);
 // Prints a window's client area on one page of the selected printer at its
 // actual size: 96 design pixels to the inch, from the top-left corner of the
 // printable area. The picture is rendered at the printer's resolution, at
-// most 300 dots per inch.
+// most 300 dots per inch. The page is handed to the print server off the
+// windows' thread, which goes on with its events meanwhile; returns when the
+// server has the job, and throws when it refuses it or stops answering.
 void printForm(QWidget& window);
 
 inline constexpr int kDesignPixelsPerInch = 96;

@@ -1,5 +1,8 @@
 #include "toolkit/print/PrintDialog.h"
 
+#include "toolkit/Error.h"
+#include "toolkit/print/PrintServer.h"
+
 #include <QChildEvent>
 #include <QComboBox>
 #include <QPrinter>
@@ -21,6 +24,20 @@ void PrintDialog::setVisible(bool visible) {
     if (visible)
         if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
             range->hide();
+}
+
+void PrintDialog::accept() {
+    try {
+        m_serverSilent = !PrintServer::printers();
+    } catch (const Abort&) {
+        reject(); // the program is ending
+        return;
+    }
+    if (m_serverSilent) {
+        reject();
+        return;
+    }
+    QPrintDialog::accept();
 }
 
 bool PrintDialog::event(QEvent* event) {
