@@ -698,7 +698,9 @@ void TestPrinting::silentServerLeavesTheWindowsAnswering() {
     clock.start();
     action("print1")->trigger();
     // The second command's box may come after the first command has ended.
-    QTest::qWaitFor([&] { return boxes.texts.size() >= messages.size(); }, 15000);
+    // (the comparison below tells what did not come)
+    [[maybe_unused]] const bool all =
+        QTest::qWaitFor([&] { return boxes.texts.size() >= messages.size(); }, 15000);
     const qint64 took = clock.elapsed();
     const qint64 longest = heartbeat.longestMs();
     toolkit::JobHandover::setBeforeHandover({});
