@@ -108,8 +108,10 @@ void handOver(Handover& h) {
     h.accepted = sent && finished;
     if (!h.accepted) {
         h.reason = reason(cups, silent);
-        // A job that got only part of its document is not printed.
-        if (job > 0)
+        // A job that got only part of its document is not printed: it is
+        // cancelled, or, on a silent server, left to the server, which
+        // drops a job whose document never came.
+        if (job > 0 && !silent)
             cups.cancelJob(http, h.printer.constData(), job, 0);
     }
     cups.close(http);
