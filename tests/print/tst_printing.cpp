@@ -45,6 +45,7 @@ private slots:
     void pagePrintsTheWindowAsShown();
     void printDialogOffersPrinterCopiesAndProperties();
     void paperChosenUnderPropertiesIsPrinted();
+    void printerChosenInTheDialogIsPrinted();
     void paperSourceReachesTheJob();
     void copiesReachTheJobAndCarryOver();
     void collateStartsClearThenAsConfirmed();
@@ -388,6 +389,22 @@ void TestPrinting::paperChosenUnderPropertiesIsPrinted() {
              QPageSize::A5);
 }
 
+void TestPrinting::printerChosenInTheDialogIsPrinted() {
+    QCOMPARE(toolkit::PrinterState::instance().printer().printerName(), kDefaultQueue);
+    const int before = lastJobId();
+    testing::whenModalOf<QPrintDialog>([](QPrintDialog* d) {
+        testing::child<QComboBox>(d, QStringLiteral("printers"))->setCurrentText(kSecondQueue);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    action("print1")->trigger();
+    QVERIFY(lastJobId() > before);
+    const auto [pdf, failure] = pdfOfJob(lastJobId());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    const QString queue = jobText(lastJobId(), "job-printer-uri");
+    QVERIFY2(queue.endsWith(u'/' + kSecondQueue), qPrintable(queue));
+    QCOMPARE(toolkit::PrinterState::instance().printer().printerName(), kSecondQueue);
+}
+
 void TestPrinting::paperSourceReachesTheJob() {
     QStringList offered;
     bool enabled = false;
@@ -660,6 +677,9 @@ void TestPrinting::silentServerLeavesTheWindowsAnswering_data() {
         << QStringList{"There is no default printer currently selected."};
     QTest::newRow("while the print dialog is open")
         << QStringLiteral("dialog") << QStringList{"Printer selected is not valid."};
+    // Choosing another printer in the dialog looks it up on the server.
+    QTest::newRow("while another printer is chosen in the dialog")
+        << QStringLiteral("choice") << QStringList{"Printer selected is not valid."};
     // A second print command meanwhile is refused; then the job's own
     // failure comes, in the server's words.
     QTest::newRow("during the hand-over")
@@ -679,9 +699,12 @@ void TestPrinting::silentServerLeavesTheWindowsAnswering() {
         // A printer is selected while the server answers.
         QVERIFY(!toolkit::PrinterState::instance().printer().printerName().isEmpty());
     }
-    if (when == u"dialog") {
+    if (when == u"dialog" || when == u"choice") {
         testing::whenModalOf<QPrintDialog>([&](QPrintDialog* d) {
             server.hang();
+            if (when == u"choice")
+                testing::child<QComboBox>(d, QStringLiteral("printers"))
+                    ->setCurrentText(kSecondQueue);
             QMetaObject::invokeMethod(d, "accept");
         });
     } else if (when == u"handover") {

@@ -34,10 +34,12 @@ protected:
 
 private:
     void prepareProperties(QDialog* properties);
+    void guardPrinterChoice();
 
     QPageLayout m_layout;
     QPointer<QDialog> m_confirmedProperties;
     bool m_serverSilent = false;
+    int m_printerIndex = -1;
 };
 
 } // namespace toolkit
