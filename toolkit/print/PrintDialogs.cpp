@@ -31,8 +31,10 @@ bool showPrintDialog(QWidget* parent) {
     copy.setCollateCopies(state.collate());
     PrintDialog dialog(&copy, parent);
     if (dialog.exec() != QDialog::Accepted) {
-        if (dialog.serverSilent())
+        if (dialog.serverSilent()) {
+            refuseWhilePrinting(state); // a job of ours waits on that server
             throw Error(QStringLiteral("Printer selected is not valid"));
+        }
         return false;
     }
     refuseWhilePrinting(state);
