@@ -14,6 +14,8 @@
 # named in DIR/runtime, and the next run removes it). The command sees:
 #   MORVANE_CUPS_DIR  that folder;
 #   MORVANE_CUPS_LOG  the server's error_log, where failed jobs say why;
+#   MORVANE_CUPSD_PID the server's process (tests stop it to play a hung
+#                     print server);
 #   CUPS_SERVER / CUPS_SERVERROOT, which lead every CUPS client to the server.
 # The command and the server run in a mount namespace of their own, in which
 #  - /etc/cups/cups-pdf.conf, read by cups-pdf from that fixed path, is the
@@ -60,6 +62,7 @@ echo "$run" >"$dir/runtime"
 cupsd_pid=
 cleanup() {
   if [ -n "$cupsd_pid" ]; then
+    kill -CONT "$cupsd_pid" 2>/dev/null || true
     kill "$cupsd_pid" 2>/dev/null || true
     wait "$cupsd_pid" 2>/dev/null || true
   fi
@@ -130,6 +133,7 @@ export CUPS_SERVER=$run/cups.sock CUPS_SERVERROOT=$run/etc MORVANE_CUPS_DIR=$run
 unset PRINTER LPDEST
 cupsd -f -c "$run/etc/cupsd.conf" -s "$run/etc/cups-files.conf" &
 cupsd_pid=$!
+export MORVANE_CUPSD_PID=$cupsd_pid
 for _ in $(seq 100); do
   lpstat -r 2>/dev/null | grep -q "is running" && break
   kill -0 $cupsd_pid 2>/dev/null || break

@@ -11,6 +11,7 @@
 #include "toolkit/PictureElement.h"
 #include "toolkit/TextLabel.h"
 #include "toolkit/print/FormPrinter.h"
+#include "toolkit/print/JobHandover.h"
 #include "toolkit/print/PrinterSetupDialog.h"
 #include "toolkit/print/PrinterState.h"
 
@@ -29,6 +30,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
+#include <csignal>
+#include <sys/mount.h>
 
 using namespace printfixture;
 
@@ -56,6 +59,7 @@ private slots:
     void scrolledColumnPrintsOnlyTheLinesInView();
     void printDialogOffersPrinterCopiesAndProperties();
     void paperChosenUnderPropertiesIsPrinted();
+    void printerChosenInTheDialogIsPrinted();
     void paperSourceReachesTheJob();
     void copiesReachTheJobAndCarryOver();
     void collateStartsClearThenAsConfirmed();
@@ -66,6 +70,11 @@ private slots:
     void failureAfterTheJobStartedStillEndsIt();
     void vanishedPrinterPrintsNothing();
     void noPrinterOpensNoDialog();
+    void silentServerLeavesTheWindowsAnswering_data();
+    void silentServerLeavesTheWindowsAnswering();
+    void refusedJobIsReported_data();
+    void refusedJobIsReported();
+    void fullTemporaryFolderStillPrints();
 
 private:
     // Runs "打印..." and confirms the dialog (with `copies` when > 0).
@@ -557,6 +566,22 @@ void TestPrinting::paperChosenUnderPropertiesIsPrinted() {
              QPageSize::A5);
 }
 
+void TestPrinting::printerChosenInTheDialogIsPrinted() {
+    QCOMPARE(toolkit::PrinterState::instance().printer().printerName(), kDefaultQueue);
+    const int before = lastJobId();
+    testing::whenModalOf<QPrintDialog>([](QPrintDialog* d) {
+        testing::child<QComboBox>(d, QStringLiteral("printers"))->setCurrentText(kSecondQueue);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    action("print1")->trigger();
+    QVERIFY(lastJobId() > before);
+    const auto [pdf, failure] = pdfOfJob(lastJobId());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    const QString queue = jobText(lastJobId(), "job-printer-uri");
+    QVERIFY2(queue.endsWith(u'/' + kSecondQueue), qPrintable(queue));
+    QCOMPARE(toolkit::PrinterState::instance().printer().printerName(), kSecondQueue);
+}
+
 void TestPrinting::paperSourceReachesTheJob() {
     QStringList offered;
     bool enabled = false;
@@ -756,6 +781,224 @@ void TestPrinting::noPrinterOpensNoDialog() {
     QCOMPARE(print, QStringLiteral("There is no default printer currently selected."));
     QCOMPARE(setup, QStringLiteral("There is no default printer currently selected."));
     QVERIFY(!toolkit::PrinterState::instance().hasPrinter());
+}
+
+namespace {
+
+// The private print server made to hang (SIGSTOP) and woken again.
+class SilentServer {
+public:
+    SilentServer()
+        : m_pid(qEnvironmentVariableIntValue("MORVANE_CUPSD_PID")) {}
+    ~SilentServer() { wake(); }
+    bool known() const { return m_pid > 0; }
+    void hang() {
+        ::kill(m_pid, SIGSTOP);
+        m_stopped = true;
+    }
+    void wake() {
+        if (m_stopped)
+            ::kill(m_pid, SIGCONT);
+        m_stopped = false;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+};
+
+// The longest time the windows' thread went without running a 10-ms timer.
+class Heartbeat {
+public:
+    Heartbeat() {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_timer.start(10);
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Every message box that comes up while the object lives, answered with OK.
+class MessageBoxes {
+public:
+    MessageBoxes() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+void cancelJobsAfter(int jobId) {
+    for (int id : jobsAfter(jobId))
+        run(QStringLiteral("cancel"), {QString::number(id)});
+}
+
+} // namespace
+
+void TestPrinting::silentServerLeavesTheWindowsAnswering_data() {
+    QTest::addColumn<QString>("when"); // when the server stops answering
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("before the first print command")
+        << QStringLiteral("command")
+        << QStringList{"There is no default printer currently selected."};
+    QTest::newRow("while the print dialog is open")
+        << QStringLiteral("dialog") << QStringList{"Printer selected is not valid."};
+    // Choosing another printer in the dialog looks it up on the server.
+    QTest::newRow("while another printer is chosen in the dialog")
+        << QStringLiteral("choice") << QStringList{"Printer selected is not valid."};
+    // A second print command meanwhile is refused; then the job's own
+    // failure comes, in the server's words.
+    QTest::newRow("during the hand-over")
+        << QStringLiteral("handover") << QStringList{"Printing in progress.", "<the server's>"};
+}
+
+void TestPrinting::silentServerLeavesTheWindowsAnswering() {
+    QFETCH(QString, when);
+    QFETCH(QStringList, messages);
+    SilentServer server;
+    if (!server.known())
+        QSKIP("needs the private server's process (MORVANE_CUPSD_PID)");
+    const int jobs = lastJobId();
+    if (when == u"command") {
+        server.hang();
+    } else {
+        // A printer is selected while the server answers.
+        QVERIFY(!toolkit::PrinterState::instance().printer().printerName().isEmpty());
+    }
+    if (when == u"dialog" || when == u"choice") {
+        testing::whenModalOf<QPrintDialog>([&](QPrintDialog* d) {
+            server.hang();
+            if (when == u"choice")
+                testing::child<QComboBox>(d, QStringLiteral("printers"))
+                    ->setCurrentText(kSecondQueue);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+    } else if (when == u"handover") {
+        testing::whenModalOf<QPrintDialog>(
+            [](QPrintDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
+        toolkit::JobHandover::setBeforeHandover([&] {
+            server.hang();
+            QTimer::singleShot(100, m_form, [this] { action("print1")->trigger(); });
+        });
+    }
+    MessageBoxes boxes;
+    const Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    action("print1")->trigger();
+    // The second command's box may come after the first command has ended.
+    // (the comparison below tells what did not come)
+    [[maybe_unused]] const bool all =
+        QTest::qWaitFor([&] { return boxes.texts.size() >= messages.size(); }, 15000);
+    const qint64 took = clock.elapsed();
+    const qint64 longest = heartbeat.longestMs();
+    toolkit::JobHandover::setBeforeHandover({});
+    server.wake();
+    qInfo("%s: answered after %lld ms (%s); the windows' thread was held at most %lld ms",
+          QTest::currentDataTag(), took, qPrintable(boxes.texts.join(u" / ")), longest);
+    cancelJobsAfter(jobs);
+    if (messages.last() == u"<the server's>") {
+        QCOMPARE(boxes.texts.size(), messages.size());
+        QVERIFY2(!boxes.texts.last().isEmpty(), "no reason given");
+        QVERIFY2(!boxes.texts.last().contains(u"Success"), qPrintable(boxes.texts.last()));
+        messages.last() = boxes.texts.last();
+    }
+    QCOMPARE(boxes.texts, messages);
+    QVERIFY(!toolkit::PrinterState::instance().printing());
+    QCOMPARE(toolkit::PrinterState::instance().hasPrinter(), when != u"command");
+    // The windows were never frozen for the time the server was silent.
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+    // Nothing half-sent prints, and the next print goes through.
+    const auto [next, failure] = printViaMenu();
+    QVERIFY2(!next.isEmpty(), qPrintable(failure));
+}
+
+void TestPrinting::refusedJobIsReported_data() {
+    QTest::addColumn<QString>("stop");    // what is done to the queue
+    QTest::addColumn<QString>("restart"); // and undone
+    QTest::addColumn<QString>("message"); // a part of the report; none for ""
+    QTest::newRow("queue rejects jobs") << "cupsreject"
+                                        << "cupsaccept"
+                                        << "not accepting jobs";
+    // A job waiting on a stopped printer has not failed.
+    QTest::newRow("printer stopped") << "cupsdisable"
+                                     << "cupsenable" << QString();
+}
+
+void TestPrinting::refusedJobIsReported() {
+    QFETCH(QString, stop);
+    QFETCH(QString, restart);
+    QFETCH(QString, message);
+    toolkit::PrinterState::instance().printer();
+    const int jobs = lastJobId();
+    run(stop, {kDefaultQueue});
+    testing::whenModalOf<QPrintDialog>(
+        [](QPrintDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
+    QStringList texts;
+    {
+        MessageBoxes boxes;
+        action("print1")->trigger();
+        QTest::qWait(200);
+        texts = boxes.texts;
+    }
+    const QList<int> queued = jobsAfter(jobs);
+    run(restart, {kDefaultQueue});
+    qInfo("%s: %s", QTest::currentDataTag(), qPrintable(texts.join(u" / ")));
+    if (message.isEmpty()) {
+        QCOMPARE(texts, QStringList());
+        QCOMPARE(queued.size(), 1);
+        const auto [pdf, failure] = pdfOfJob(queued.first());
+        QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    } else {
+        cancelJobsAfter(jobs);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(message), qPrintable(texts.first()));
+    }
+}
+
+void TestPrinting::fullTemporaryFolderStillPrints() {
+    // A small file system of the test's own, in the mount namespace the
+    // private server runs in; the machine's mounts are not touched.
+    if (qgetenv("MORVANE_PRIVATE_CUPS_INSIDE") != "1")
+        QSKIP("needs the private mount namespace of tests/print/private-cups.sh");
+    toolkit::PrinterState::instance().printer();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY2(::mount("tmpfs", qPrintable(dir.path()), "tmpfs", 0, "size=64k") == 0,
+             "could not mount a small tmpfs");
+    const auto unmount = qScopeGuard([&] { ::umount(qPrintable(dir.path())); });
+    {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush())
+            ;
+    }
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    MessageBoxes boxes;
+    const auto [pdf, failure] = printViaMenu();
+    before.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", before);
+    QCOMPARE(boxes.texts, QStringList());
+    QVERIFY2(!pdf.isEmpty(), qPrintable(failure));
+    QCOMPARE(pdfPages(pdf), 1);
+    const QRectF disc =
+        darkBoxMm(rasterise(pdf, 300).convertToFormat(QImage::Format_Grayscale8), 300);
+    QVERIFY2(std::abs(disc.width() - 119.06) < 0.3, qPrintable(QString::number(disc.width())));
 }
 
 // Whole pages at 600 dpi are imaged in one piece.

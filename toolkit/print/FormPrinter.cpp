@@ -2,14 +2,18 @@
 
 #include "toolkit/Error.h"
 #include "toolkit/print/ClientAreaPainter.h"
+#include "toolkit/print/JobHandover.h"
+#include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace toolkit {
 
@@ -65,25 +69,30 @@ QImage renderClientArea(QWidget& window, double dotsPerInch) {
 
 namespace {
 
-// Ends the job exactly once, whatever happens after it started.
-class Job {
+// Marks the program as printing while the object lives.
+class Printing {
 public:
-    Job(QPainter& painter, PrinterState& state)
-        : m_painter(painter)
-        , m_state(state) {
+    explicit Printing(PrinterState& state)
+        : m_state(state) {
         m_state.setPrinting(true);
     }
-    ~Job() {
-        m_painter.end();
-        m_state.setPrinting(false);
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
+    ~Printing() { m_state.setPrinting(false); }
+    Printing(const Printing&) = delete;
+    Printing& operator=(const Printing&) = delete;
 
 private:
-    QPainter& m_painter;
     PrinterState& m_state;
 };
+
+// The page: the window's client area at actual size in `target` (printer
+// pixels, from the top-left corner of the printable area), drawn straight
+// onto it, its pixels stretched over the target.
+void drawPage(QPainter& painter, QWidget& window, const QRect& target) {
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / std::max(1, window.width()),
+                  double(target.height()) / std::max(1, window.height()));
+    paintClientArea(painter, window);
+}
 
 } // namespace
 
@@ -92,8 +101,13 @@ void printForm(QWidget& window) {
     if (state.printing())
         throw Error(QStringLiteral("Printing in progress"));
     QPrinter& printer = state.printer();
-    if (QPrinterInfo::printerInfo(printer.printerName()).isNull())
+    // The printer must still be there, on a server that answers.
+    const std::optional<PrintServer::Printers> printers = PrintServer::printers();
+    if (!printers || !printers->names.contains(printer.printerName()))
         throw Error(QStringLiteral("Printer selected is not valid"));
+    if (state.printing()) // another print began while the server was asked
+        throw Error(QStringLiteral("Printing in progress"));
+    const Printing printing(state);
 
     // Draw from the corner of the printable area (the printer's own margins,
     // none of ours), on the whole page.
@@ -101,22 +115,40 @@ void printForm(QWidget& window) {
     printer.setFullPage(true);
     printer.setDocName(QString());
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Printer selected is not valid"));
-    Job job(painter, state);
-
-    const int dpiX = printer.logicalDpiX();
-    const int dpiY = printer.logicalDpiY();
-    const QRect target(qRound(margins.left() * dpiX / 72), qRound(margins.top() * dpiY / 72),
-                       mulDiv(window.width(), dpiX, kDesignPixelsPerInch),
-                       mulDiv(window.height(), dpiY, kDesignPixelsPerInch));
-    // The client area drawn straight onto the page, its pixels stretched
-    // over the target.
-    painter.translate(target.topLeft());
-    painter.scale(double(target.width()) / std::max(1, window.width()),
-                  double(target.height()) / std::max(1, window.height()));
-    paintClientArea(painter, window);
+    // The page goes into a document in memory, at the printer's resolution
+    // and on its paper, which is then handed to the print server whole.
+    QByteArray document;
+    std::exception_ptr drawingFailed;
+    {
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QString());
+        writer.setResolution(printer.resolution());
+        QPageLayout layout = printer.pageLayout();
+        layout.setMode(QPageLayout::FullPageMode);
+        writer.setPageLayout(layout);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Error(QStringLiteral("Out of memory"));
+        const int dpiX = writer.logicalDpiX();
+        const int dpiY = writer.logicalDpiY();
+        const QRect target(qRound(margins.left() * dpiX / 72), qRound(margins.top() * dpiY / 72),
+                           mulDiv(window.width(), dpiX, kDesignPixelsPerInch),
+                           mulDiv(window.height(), dpiY, kDesignPixelsPerInch));
+        // A page that fails to draw still goes out (blank), as the job had
+        // started; the failure is reported after.
+        try {
+            drawPage(painter, window, target);
+        } catch (...) {
+            drawingFailed = std::current_exception();
+        }
+        if (!painter.end() && !drawingFailed)
+            throw Error(QStringLiteral("Out of memory"));
+    }
+    JobHandover(printer, std::move(document)).run();
+    if (drawingFailed)
+        std::rethrow_exception(drawingFailed);
 }
 
 } // namespace toolkit

@@ -28,7 +28,10 @@ QMarginsF printableMargins(QPageLayout layout);
 // Prints a window's client area on one page of the selected printer at its
 // actual size: 96 design pixels to the inch, from the top-left corner of the
 // printable area. It is drawn straight onto the page, at the printer's
-// resolution (see paintClientArea).
+// resolution (see paintClientArea). The page is handed to the print server
+// off the windows' thread, which goes on with its events meanwhile; returns
+// when the server has the job, and throws when it refuses it or stops
+// answering.
 void printForm(QWidget& window);
 
 inline constexpr int kDesignPixelsPerInch = 96;

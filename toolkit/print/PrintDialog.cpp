@@ -1,8 +1,12 @@
 #include "toolkit/print/PrintDialog.h"
 
+#include "toolkit/Error.h"
+#include "toolkit/print/PrintServer.h"
+
 #include <QChildEvent>
 #include <QComboBox>
 #include <QPrinter>
+#include <QSignalBlocker>
 
 namespace toolkit {
 
@@ -12,6 +16,41 @@ PrintDialog::PrintDialog(QPrinter* printer, QWidget* parent)
     setObjectName(QStringLiteral("PrintDialog1"));
     setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
     setPrintRange(QAbstractPrintDialog::AllPages);
+    guardPrinterChoice();
+}
+
+void PrintDialog::guardPrinterChoice() {
+    // Qt's dialog looks a newly chosen printer up on the print server at
+    // once, on the windows' thread. The lookup is put behind a check that
+    // the server answers; on a silent server the choice goes back.
+    auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
+    QObject* widget = nullptr;
+    for (QObject* child : findChildren<QWidget*>())
+        if (qstrcmp(child->metaObject()->className(), "QUnixPrintWidget") == 0)
+            widget = child;
+    // Qt connects them by name, to a private slot: only a by-name disconnect
+    // reaches it.
+    if (!printers || !widget ||
+        !disconnect(printers, SIGNAL(currentIndexChanged(int)), widget,
+                    SLOT(_q_printerChanged(int))))
+        return;
+    m_printerIndex = printers->currentIndex();
+    connect(printers, &QComboBox::currentIndexChanged, this, [this, printers, widget](int index) {
+        bool answered = false;
+        try {
+            answered = PrintServer::printers().has_value();
+        } catch (const Abort&) {
+            reject(); // the program is ending
+            return;
+        }
+        if (!answered) {
+            const QSignalBlocker blocker(printers);
+            printers->setCurrentIndex(m_printerIndex);
+            return;
+        }
+        m_printerIndex = index;
+        QMetaObject::invokeMethod(widget, "_q_printerChanged", Q_ARG(int, index));
+    });
 }
 
 void PrintDialog::setVisible(bool visible) {
@@ -21,6 +60,20 @@ void PrintDialog::setVisible(bool visible) {
     if (visible)
         if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
             range->hide();
+}
+
+void PrintDialog::accept() {
+    try {
+        m_serverSilent = !PrintServer::printers();
+    } catch (const Abort&) {
+        reject(); // the program is ending
+        return;
+    }
+    if (m_serverSilent) {
+        reject();
+        return;
+    }
+    QPrintDialog::accept();
 }
 
 bool PrintDialog::event(QEvent* event) {

@@ -20,16 +20,26 @@ public:
     // into the printer is the user's and not the printer's default.
     bool propertiesConfirmed() const { return !m_confirmedProperties.isNull(); }
 
+    // True when OK was refused because the print server did not answer.
+    bool serverSilent() const { return m_serverSilent; }
+
     void setVisible(bool visible) override;
+    // Qt's dialog asks the print server for the chosen printer on the
+    // windows' thread when it is confirmed: it is confirmed only when the
+    // server has just answered, and closed otherwise.
+    void accept() override;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void prepareProperties(QDialog* properties);
+    void guardPrinterChoice();
 
     QPageLayout m_layout;
     QPointer<QDialog> m_confirmedProperties;
+    bool m_serverSilent = false;
+    int m_printerIndex = -1;
 };
 
 } // namespace toolkit

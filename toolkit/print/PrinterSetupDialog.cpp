@@ -1,6 +1,8 @@
 #include "toolkit/print/PrinterSetupDialog.h"
 
+#include "toolkit/Error.h"
 #include "toolkit/print/PaperSources.h"
+#include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"
 
 #include <QComboBox>
@@ -39,8 +41,7 @@ PrinterSetupDialog::PrinterSetupDialog(QPrinter& printer, const QStringList& pri
         m_sources->setCurrentIndex(source);
     (printer.pageLayout().orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)
         ->setChecked(true);
-    connect(m_printers, &QComboBox::currentTextChanged, this, &PrinterSetupDialog::fillPapers);
-    connect(m_printers, &QComboBox::currentTextChanged, this, &PrinterSetupDialog::fillSources);
+    connect(m_printers, &QComboBox::currentTextChanged, this, &PrinterSetupDialog::printerChanged);
 
     auto* form = new QFormLayout;
     form->addRow(tr("P&rinter:"), m_printers);
@@ -57,6 +58,27 @@ PrinterSetupDialog::PrinterSetupDialog(QPrinter& printer, const QStringList& pri
     layout->addLayout(form);
     layout->addWidget(orientation);
     layout->addWidget(buttons);
+}
+
+void PrinterSetupDialog::printerChanged() {
+    // The papers and sources of another printer are read from the print
+    // server on the windows' thread: only when it has just answered.
+    bool answered = false;
+    try {
+        answered = PrintServer::printers().has_value();
+    } catch (const Abort&) {
+        reject(); // the program is ending
+        return;
+    }
+    if (!answered) {
+        m_papers->clear();
+        m_sources->clear();
+        m_sources->addItem(tr("Default"));
+        m_sources->setEnabled(false);
+        return;
+    }
+    fillPapers();
+    fillSources();
 }
 
 void PrinterSetupDialog::fillPapers() {

@@ -24,6 +24,7 @@ public:
     QRadioButton* landscapeButton() const { return m_landscape; }
 
 private:
+    void printerChanged();
     void fillPapers();
     void fillSources();
 

@@ -15,18 +15,42 @@ PrinterState& PrinterState::instance() {
 }
 
 const QStringList& PrinterState::printerNames() {
+    if (!m_namesRead)
+        note(askPrintServer());
+    return m_names;
+}
+
+void PrinterState::note(const PrintServer::Printers& printers) {
     if (!m_namesRead) {
-        m_names = QPrinterInfo::availablePrinterNames();
+        m_names = printers.names;
         m_namesRead = true;
     }
-    return m_names;
+}
+
+PrintServer::Printers PrinterState::askPrintServer() {
+    std::optional<PrintServer::Printers> printers = PrintServer::printers();
+    if (!printers) {
+        // A job of ours waits on the silent server: that is what the user
+        // is told.
+        if (m_printing)
+            throw Error(QStringLiteral("Printing in progress"));
+        throw Error(QStringLiteral("There is no default printer currently selected"));
+    }
+    return std::move(*printers);
 }
 
 QPrinter& PrinterState::printer() {
     if (m_printer)
         return *m_printer;
-    const QString name = QPrinterInfo::defaultPrinterName();
-    const QStringList& names = printerNames();
+    return printer(askPrintServer());
+}
+
+QPrinter& PrinterState::printer(const PrintServer::Printers& printers) {
+    note(printers);
+    if (m_printer)
+        return *m_printer;
+    const QString name = printers.defaultName;
+    const QStringList& names = m_names;
     const bool installed = std::any_of(names.begin(), names.end(), [&](const QString& n) {
         return n.compare(name, Qt::CaseInsensitive) == 0;
     });
@@ -70,11 +94,11 @@ namespace {
 // list of name, value, name, value ...
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
+} // namespace
+
 QStringList jobOptions(const QPrinter& printer) {
     return printer.printEngine()->property(kCupsOptions).toStringList();
 }
-
-} // namespace
 
 QString jobOption(const QPrinter& printer, const char* name) {
     const QStringList options = jobOptions(printer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/print/PrintServer.h"
+
 #include <QPrinter>
 #include <QStringList>
 #include <memory>
@@ -15,9 +17,18 @@ public:
     static PrinterState& instance();
 
     // The selected printer; selects the system's default first if none is
-    // selected yet. Throws "There is no default printer currently selected".
+    // selected yet, asking the print server for it. Throws "There is no
+    // default printer currently selected".
     QPrinter& printer();
+    // The same, with what the print server has just said of its printers.
+    QPrinter& printer(const PrintServer::Printers& printers);
     bool hasPrinter() const { return m_printer != nullptr; }
+
+    // Asks the print server for its printers (off the windows' thread, within
+    // its bound). Throws "There is no default printer currently selected"
+    // when it does not answer, or "Printing in progress" while a job of ours
+    // waits on it.
+    PrintServer::Printers askPrintServer();
 
     // Installed printers, as read at first need.
     const QStringList& printerNames();
@@ -38,6 +49,8 @@ public:
     void reset();
 
 private:
+    void note(const PrintServer::Printers& printers);
+
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_names;
     bool m_namesRead = false;
@@ -52,6 +65,7 @@ void copyPrinterSettings(QPrinter& to, const QPrinter& from);
 // what the print dialog's properties page sets): read, set (an empty value
 // removes it) and copy them.
 QString jobOption(const QPrinter& printer, const char* name);
+QStringList jobOptions(const QPrinter& printer); // name, value, name, value ...
 void setJobOption(QPrinter& printer, const char* name, const QString& value);
 void copyJobOptions(QPrinter& to, const QPrinter& from);
 
