@@ -102,8 +102,7 @@ void printForm(QWidget& window) {
         throw Error(QStringLiteral("Printing in progress"));
     QPrinter& printer = state.printer();
     // The printer must still be there, on a server that answers.
-    const std::optional<PrintServer::Printers> printers = PrintServer::printers();
-    if (!printers || !printers->names.contains(printer.printerName()))
+    if (!PrintServer::hasPrinter(printer.printerName()).value_or(false))
         throw Error(QStringLiteral("Printer selected is not valid"));
     if (state.printing()) // another print began while the server was asked
         throw Error(QStringLiteral("Printing in progress"));

@@ -22,17 +22,27 @@ struct Asked {
     std::optional<PrintServer::Printers> answer;
 };
 
+// A connection to the server of `connection` that gives up once the server
+// has been silent for the bound (and then sets `silent`); none when the server
+// cannot be reached.
+http_t* connectTo(const CupsLibrary& cups, const PrintServer::Connection& connection,
+                  bool* silent) {
+    PrintServer::use(connection);
+    http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(),
+                                1, int(kPrintServerBound.count()), nullptr);
+    if (http)
+        cups.setTimeout(http, kPrintServerBound.count() / 1000.0, giveUp, silent);
+    return http;
+}
+
 void ask(Asked& asked) {
     const CupsLibrary& cups = CupsLibrary::instance();
     if (!cups.usable())
         return;
-    PrintServer::use(asked.connection);
-    http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(),
-                                1, int(kPrintServerBound.count()), nullptr);
+    bool silent = false;
+    http_t* http = connectTo(cups, asked.connection, &silent);
     if (!http)
         return;
-    bool silent = false;
-    cups.setTimeout(http, kPrintServerBound.count() / 1000.0, giveUp, &silent);
     cups_dest_t* dests = nullptr;
     const int count = cups.getDests(http, &dests);
     const ipp_status_t status = cups.lastError();
@@ -51,6 +61,39 @@ void ask(Asked& asked) {
         asked.answer = std::move(printers);
     }
     cups.freeDests(count, dests);
+    cups.close(http);
+}
+
+struct Looked {
+    PrintServer::Connection connection;
+    QByteArray queue;
+    std::optional<bool> found;
+};
+
+void look(Looked& looked) {
+    const CupsLibrary& cups = CupsLibrary::instance();
+    if (!cups.usable())
+        return;
+    bool silent = false;
+    http_t* http = connectTo(cups, looked.connection, &silent);
+    if (!http)
+        return;
+    ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    cups.assembleUri(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups.port(),
+                     "/printers/%s", looked.queue.constData());
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                   cups.user());
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                   "printer-name");
+    ipp_t* response = cups.doRequest(http, request, "/"); // takes the request
+    const ipp_status_t status = cups.lastError();
+    if (!silent && response && status < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        looked.found = true;
+    else if (!silent && status == IPP_STATUS_ERROR_NOT_FOUND)
+        looked.found = false;
+    cups.deleteIpp(response);
     cups.close(http);
 }
 
@@ -78,6 +121,25 @@ std::optional<PrintServer::Printers> PrintServer::printers() {
     switch (WorkerCall::run([asked] { ask(*asked); }, kPrintServerBound + kPrintServerBound / 3)) {
     case WorkerCall::Outcome::Done:
         return asked->answer;
+    case WorkerCall::Outcome::TimedOut:
+        return std::nullopt;
+    case WorkerCall::Outcome::Ending:
+        break;
+    }
+    throw Abort();
+}
+
+std::optional<bool> PrintServer::hasPrinter(const QString& name) {
+    auto looked = std::make_shared<Looked>();
+    looked->connection = connection();
+    // An instance ("name/instance") is the user's set of options on a queue.
+    looked->queue = name.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    if (looked->queue.isEmpty())
+        return false;
+    switch (
+        WorkerCall::run([looked] { look(*looked); }, kPrintServerBound + kPrintServerBound / 3)) {
+    case WorkerCall::Outcome::Done:
+        return looked->found;
     case WorkerCall::Outcome::TimedOut:
         return std::nullopt;
     case WorkerCall::Outcome::Ending:

@@ -25,6 +25,12 @@ public:
     // meanwhile.
     static std::optional<Printers> printers();
 
+    // Whether the server has the printer `name` ("name" or "name/instance"):
+    // one small request, where printers() reads every printer's settings.
+    // Nothing when the server cannot be reached or does not answer within
+    // kPrintServerBound. Throws Abort when the program ends meanwhile.
+    static std::optional<bool> hasPrinter(const QString& name);
+
     // Where the windows' thread finds the server and as whom it prints (its
     // own settings, which a worker thread takes over).
     struct Connection {
