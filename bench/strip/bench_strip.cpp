@@ -43,14 +43,24 @@ double pssMiB(qint64 pid) {
     return 0;
 }
 
-// What kind of process: this one, or the engine's --type=... of the helper.
-QString kind(qint64 pid) {
+// What kind of process: this one, or the engine's --type=... of the helper;
+// renderers are forked from the zygote and keep its command line.
+QString kind(qint64 pid, qint64 parent) {
     if (pid == getpid())
         return QStringLiteral("program");
+    QString type = QStringLiteral("other");
     for (const QByteArray& arg : readProc(pid, "cmdline").split('\0'))
         if (arg.startsWith("--type="))
-            return QString::fromLatin1(arg.mid(7));
-    return QStringLiteral("other");
+            type = QString::fromLatin1(arg.mid(7));
+    if (type == u"zygote" && kind(parent, 0) == u"zygote")
+        return QStringLiteral("renderer");
+    return type;
+}
+
+qint64 parentOf(qint64 pid) {
+    const QByteArray stat = readProc(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 ? 0 : stat.mid(close + 2).split(' ').value(1).toLongLong();
 }
 
 // This process and all its descendants.
@@ -85,7 +95,7 @@ Sample sample() {
     for (qint64 pid : tree()) {
         const double pss = pssMiB(pid);
         s.total += pss;
-        s.byKind[kind(pid)] += pss;
+        s.byKind[kind(pid, parentOf(pid))] += pss;
     }
     return s;
 }
@@ -151,6 +161,9 @@ int main(int argc, char** argv) {
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form1->show();
+    // The ticks are the bench's own.
+    Form1->Timer1->stop();
+    Form1->Timer2->stop();
     if (!waitFor([] { return title() == u"Ad 1"; }, 30000)) {
         std::fprintf(stderr, "bench_strip: page 1 did not show\n");
         return 2;
@@ -168,8 +181,10 @@ int main(int argc, char** argv) {
 
     for (const testing::HostilePage& page : testing::hostilePages()) {
         const QString name = QString::fromLatin1(page.name);
-        if (rows.isEmpty() ? page.outcome != testing::HostilePage::Ended && name != u"alert"
-                           : !rows.contains(name))
+        // By default the pages that take memory or time, and one dialog.
+        const bool heavy = page.outcome == testing::HostilePage::Ended ||
+                           page.outcome == testing::HostilePage::Stopped || name == u"alert";
+        if (rows.isEmpty() ? !heavy : !rows.contains(name))
             continue;
         const int next = AdPageNumber % 10 + 1;
         const QString path = QStringLiteral("/ad/%1.php").arg(next);
@@ -184,13 +199,14 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         const bool shown = waitFor([&] { return title() == expected; }, 30000);
+        const qint64 showing = clock.elapsed();
         spin(20000);
         const Sample after = sample();
         std::printf("%-28s %10.0f %10.0f %7.2f  %s%s\n", page.name, worst.total, after.total,
                     after.total / healthy.total, qPrintable(breakdown(worst)),
                     shown ? "" : "  (next page NOT shown)");
         if (shown)
-            std::printf("%-28s next page shown %lld ms after its tick\n", "", clock.elapsed());
+            std::printf("%-28s next page shown %lld ms after its tick\n", "", showing);
         std::fflush(stdout);
     }
     delete Form3;

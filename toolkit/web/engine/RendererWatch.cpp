@@ -66,6 +66,8 @@ RendererWatch::RendererWatch(QWebEnginePage& page, const toolkit::BrowserBounds&
 }
 
 void RendererWatch::navigate(const QUrl& url) {
+    qCDebug(lcRendererWatch) << "navigate" << url << "renderer" << m_page.renderProcessPid()
+                             << "ending" << m_ending;
     if (m_ending) {
         m_pending = url;
         return;
@@ -90,8 +92,8 @@ void RendererWatch::loadStarted() {
         m_checks.start();
 }
 
-void RendererWatch::loadFinished() {
-    qCDebug(lcRendererWatch) << "load finished" << m_page.requestedUrl();
+void RendererWatch::loadFinished(bool ok) {
+    qCDebug(lcRendererWatch) << "load finished" << m_page.requestedUrl() << ok;
     m_loading = false;
     m_loadDeadline.stop();
 }

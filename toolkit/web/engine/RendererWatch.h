@@ -27,7 +27,7 @@ public:
 
 private:
     void loadStarted();
-    void loadFinished();
+    void loadFinished(bool ok);
     void check();
     void ping();
     void end(const char* why);
