@@ -32,7 +32,8 @@ exec unshare -m -- bash -c '
   source "$here/x11-props.sh"
   start_xvfb
   pid=
-  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; kill \$server 2>/dev/null || true; stop_session" EXIT
+  dns=
+  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; [ -z \"\$dns\" ] || kill \$dns 2>/dev/null || true; kill \$server 2>/dev/null || true; stop_session" EXIT
   case $wm in
     none) ;;
     xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
@@ -163,7 +164,14 @@ exec unshare -m -- bash -c '
     fail "the strip showed while the main window was minimised"
   restore "$main"
   wait_map_state "$main" IsViewable || fail "the main window did not come back"
-  strip=$(hex "$(wait_window "Form2")") || { report "restored"; fail "the strip did not show on the restore"; }
+  strip=$(hex "$(wait_window "Form2")") || {
+    report "restored"
+    for w in $(xdotool search --name "^Form2\$" 2>/dev/null); do
+      w=$(hex "$w")
+      echo "  strip window $w: $(map_state "$w"), WM_STATE $(wm_state "$w"), _NET_WM_STATE $(net_wm_state "$w")"
+    done
+    fail "the strip did not show on the restore"
+  }
   # Looked up again: the browser'"'"'s first frame may make its window anew.
   sleep 1
   strip=$(hex "$(wait_window "Form2")") || { report "restored"; fail "the strip did not stay"; }
@@ -176,6 +184,7 @@ exec unshare -m -- bash -c '
   umount /etc/hosts
   kill $dns 2>/dev/null || true
   wait $dns 2>/dev/null || true
+  dns=
 
   # --- offline: the strip never shows --------------------------------------------
   kill $server 2>/dev/null
