@@ -4,6 +4,8 @@
 // next tick has shown a healthy page, against the healthy level measured
 // first (page 1 shown and settled).
 //   bench_strip [seconds each hostile page shows (55)] [row names...]
+//   bench_strip soak [ticks (26)]: healthy pages only, a tick every 5 s;
+//   the tree's growth per tick.
 // Each hostile page is the next page of the rotation, brought by a tick of
 // the strip's own; the next tick then brings a healthy page. Run it under a
 // display (run-strip-bench.sh: Xvfb, loopback-only network namespace).
@@ -149,9 +151,11 @@ int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
     toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
-    const int showMs = (argc > 1 ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
+    const bool soak = argc > 1 && QByteArray(argv[1]) == "soak";
+    const int showMs = (argc > 1 && !soak ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
+    const int soakTicks = soak && argc > 2 ? std::max(1, std::atoi(argv[2])) : 26;
     QStringList rows;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc && !soak; ++i)
         rows << QString::fromLocal8Bit(argv[i]);
 
     LoopbackServer server;
@@ -179,7 +183,24 @@ int main(int argc, char** argv) {
                 "worst by process (MiB)");
     std::fflush(stdout);
 
+    if (soak) {
+        // Healthy pages only, one tick every 5 s: the growth of the tree
+        // per tick, settled 20 s after the last.
+        for (int tick = 0; tick < soakTicks; ++tick) {
+            const QString expected = QStringLiteral("Ad %1").arg(AdPageNumber % 10 + 1);
+            Form1->Timer1Timer();
+            waitFor([&] { return title() == expected; }, 30000);
+            spin(5000);
+        }
+        spin(20000);
+        const Sample after = worstOver(2000);
+        std::printf("soak: %d ticks, tree %.0f MiB PSS after (%s): %+.0f KiB a tick\n", soakTicks,
+                    after.total, qPrintable(breakdown(after)),
+                    (after.total - healthy.total) * 1024 / soakTicks);
+    }
     for (const testing::HostilePage& page : testing::hostilePages()) {
+        if (soak)
+            break;
         const QString name = QString::fromLatin1(page.name);
         // By default the pages that take memory or time, and one dialog.
         const bool heavy = page.outcome == testing::HostilePage::Ended ||

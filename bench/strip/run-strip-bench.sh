@@ -2,6 +2,7 @@
 # The process tree's memory (PSS) while each hostile page shows in the web
 # strip, and 20 s after the next tick has shown a healthy page:
 # run-strip-bench.sh <build-dir> [seconds each page shows (55)] [row names...].
+# run-strip-bench.sh <build-dir> soak [ticks]: healthy pages, a tick every 5 s.
 # Builds nothing: build bench_strip first. Runs under a private Xvfb (no
 # window manager) in a loopback-only network namespace. Heavy: the engine
 # takes both cores for a while.
