@@ -4,11 +4,13 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcWindowRole, "morvane.windows.owner", QtWarningMsg)
 
 namespace toolkit {
 
@@ -152,6 +154,11 @@ public:
             // here. A window made anew while shown (a browser's first frame
             // turns the strip into an OpenGL window) is tied again.
             const bool ours = !event->spontaneous();
+            if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+                event->type() == QEvent::WinIdChange)
+                qCDebug(lcWindowRole)
+                    << m_window.objectName() << event->type() << "ours" << ours << "owner minimised"
+                    << ownerMinimised() << "waiting" << m_waiting;
             if (ours && event->type() == QEvent::ShowToParent) {
                 watchOwnerState();
                 tie();
@@ -160,9 +167,11 @@ public:
             } else if (event->type() == QEvent::WinIdChange && m_window.isVisible() &&
                        m_window.internalWinId()) {
                 tie();
-            } else if (ours && event->type() == QEvent::HideToParent && !m_hiding) {
-                // Hidden by the program while the owner is away: it stays
-                // hidden.
+            } else if (event->type() == QEvent::Close && m_waiting) {
+                // Closed by the program while the owner is away: it stays
+                // hidden. (Hiding a window that waits does nothing, and the
+                // hide Qt makes when it re-creates the native window, as a
+                // browser's first frame does, is no reason to stay away.)
                 m_waiting = false;
             }
         } else if (event->type() == QEvent::Expose && watched == m_exposing &&
@@ -222,6 +231,8 @@ private:
     void ownerStateChanged(Qt::WindowState state) {
         if (m_owner)
             FocusReturn::of(*m_owner).ownerStateChanged(state);
+        qCDebug(lcWindowRole) << m_window.objectName() << "owner state" << state << "waiting"
+                              << m_waiting << "hidden" << m_window.isHidden();
         if (state == Qt::WindowMinimized) {
             if (!m_window.isHidden())
                 waitForOwner();
@@ -233,7 +244,6 @@ private:
 
     void waitForOwner() {
         m_waiting = true;
-        const QScopedValueRollback hiding(m_hiding, true);
         m_window.hide();
     }
 
@@ -261,7 +271,6 @@ private:
     QPointer<QWindow> m_ownerHandle;
     Listing m_listing;
     bool m_waiting = false;       // hidden with the owner, to come back with it
-    bool m_hiding = false;        // hiding it right now
     QPointer<QWindow> m_exposing; // shown, not exposed yet
 };
 

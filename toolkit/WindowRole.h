@@ -17,7 +17,7 @@ enum class Listing {
 //   for Listing::Hidden, it is marked to be skipped by task bars and pagers;
 // - it is minimised with the owner: when the owner is minimised the window is
 //   hidden if it is shown, and when the owner comes back so does the window,
-//   unless something else hid it meanwhile. A window shown while its owner
+//   unless the program closed it meanwhile. A window shown while its owner
 //   is minimised waits for the owner in the same way. This does not rely on
 //   the manager: openbox, for one, leaves a splash window on the desktop
 //   when its owner is minimised;

@@ -6,6 +6,8 @@
 # their places, and the window that had the focus before the minimise has it
 # again: typed keys reach the main window's left column, or the About window,
 # as they did before. With the About window closed, a restore leaves it closed.
+# A strip that first shows while the main window is minimised (its probe
+# answered late) comes with the main window's restore, docked, with page 1.
 # Offline, the strip that never showed stays hidden after a restore.
 # Under a manager the main window is minimised and restored the way task bars
 # do it (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW); without one, $3 (x11_wm_state)
@@ -32,7 +34,8 @@ exec unshare -m -- bash -c '
   source "$here/x11-props.sh"
   start_xvfb
   pid=
-  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; kill \$server 2>/dev/null || true; stop_session" EXIT
+  dns=
+  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; [ -z \"\$dns\" ] || kill \$dns 2>/dev/null || true; kill \$server 2>/dev/null || true; stop_session" EXIT
   case $wm in
     none) ;;
     xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
@@ -188,6 +191,52 @@ exec unshare -m -- bash -c '
   report "About closed, minimised and restored"
   xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 && fail "the closed About window came back"
   stop_program
+
+  # --- minimised before the strip first shows -----------------------------------
+  # The probe waits on its name lookup (late_dns.py answers only when let
+  # go) while the main window maps and is minimised; then the lookup is
+  # answered, the probe reaches the site and page 1 is asked for while the
+  # main window is away. The restore brings the strip, docked, with page 1.
+  sed "s/ www.bing.com//" "$work/hosts" > "$work/hosts-late"
+  printf "nameserver 127.0.0.1\noptions timeout:10 attempts:1\n" > "$work/resolv-late"
+  rm -f "$work/release"
+  python3 "$here/late_dns.py" "$work/release" 20 > "$work/dns.log" & dns=$!
+  for _ in $(seq 50); do grep -q listening "$work/dns.log" 2>/dev/null && break; sleep 0.1; done
+  mount --bind "$work/hosts-late" /etc/hosts
+  mount --bind "$work/resolv-late" /etc/resolv.conf
+  : > "$work/requests.log"
+  start_program
+  strip= about=
+  minimise "$main"
+  wait_map_state "$main" IsUnMapped || fail "the main window was not minimised at once"
+  touch "$work/release"
+  wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not asked for while minimised"
+  sleep 1.5
+  xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1 &&
+    fail "the strip showed while the main window was minimised"
+  restore "$main"
+  wait_map_state "$main" IsViewable || fail "the main window did not come back"
+  strip=$(hex "$(wait_window "Form2")") || {
+    report "restored"
+    for w in $(xdotool search --name "^Form2\$" 2>/dev/null); do
+      w=$(hex "$w")
+      echo "  strip window $w: $(map_state "$w"), WM_STATE $(wm_state "$w"), _NET_WM_STATE $(net_wm_state "$w")"
+    done
+    fail "the strip did not show on the restore"
+  }
+  # Looked up again: the browser'"'"'s first frame may make its window anew.
+  sleep 1
+  strip=$(hex "$(wait_window "Form2")") || { report "restored"; fail "the strip did not stay"; }
+  report "first shown while minimised, restored"
+  read -r x y < <(frame_origin "$strip")
+  [ "$x,$y" = "$sx,$sy" ] || fail "strip at $x,$y after the restore, docked at $sx,$sy"
+  grep -qx /ad/1.php "$work/requests.log" || fail "page 1 was not asked for"
+  stop_program
+  umount /etc/resolv.conf
+  umount /etc/hosts
+  kill $dns 2>/dev/null || true
+  wait $dns 2>/dev/null || true
+  dns=
 
   # --- offline: the strip never shows --------------------------------------------
   kill $server 2>/dev/null

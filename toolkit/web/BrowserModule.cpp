@@ -1,6 +1,7 @@
 #include "toolkit/web/BrowserModule.h"
 
 #include "toolkit/web/BrowserEngine.h"
+#include "toolkit/web/EngineInstallation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,16 +92,26 @@ BrowserEngine* browserEngine() {
     // The loader stays for the whole run: the engine cannot be unloaded.
     auto* loader = new QPluginLoader(browserModulePath(), qApp);
     // The module's description is read without loading it: no shared
-    // context is made for a module that is not there.
+    // context is made for a module that is not there. The engine's own parts
+    // are looked for before it is loaded, since it ends the program when it
+    // starts without them.
     QObject* root = nullptr;
-    if (!loader->metaData().isEmpty()) {
+    QString why;
+    if (loader->metaData().isEmpty())
+        why = loader->errorString();
+    else
+        why = missingEnginePart();
+    if (why.isEmpty()) {
         prepareForEngine();
         root = loader->instance();
+        if (!root)
+            why = loader->errorString();
     }
     m.engine = qobject_cast<BrowserEngine*>(root);
     m.state = m.engine ? State::Loaded : State::Failed;
     if (!m.engine) {
-        QString why = root ? QStringLiteral("not a browser module") : loader->errorString();
+        if (why.isEmpty())
+            why = QStringLiteral("not a browser module");
         why.replace(QLatin1Char('\n'), QLatin1Char(' '));
         qWarning().noquote() << QStringLiteral("morvane: the web strip is off (%1): %2")
                                     .arg(browserModulePath(), why);

@@ -8,7 +8,8 @@ class BrowserEngine;
 
 // The browser module, loaded the first time it is asked for and then kept
 // for the rest of the run. Returns nullptr when it cannot be loaded (module
-// missing, broken, or one of its libraries missing): that is said once, in
+// missing, broken, one of its libraries missing, or the engine's helper
+// process or resources missing: see EngineInstallation.h): that is said once, in
 // one line on standard error, and every later call returns nullptr at once.
 BrowserEngine* browserEngine();
 // Whether loading the module was tried and failed.

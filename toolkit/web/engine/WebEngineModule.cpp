@@ -1,12 +1,23 @@
 // The browser module: the one part of the program that links Qt WebEngine.
 // The program loads it the first time the web strip is about to be shown.
+#include "PassivePage.h"
+#include "RendererWatch.h"
 #include "toolkit/web/BrowserEngine.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <cstdlib>
 
 namespace {
+
+// Switches for the engine, read once when its first profile is made: a
+// script heap that gives out long before the renderer's memory bound.
+constexpr const char* kFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr const char* kFlags = "--js-flags=--max-old-space-size=192";
 
 class WebEngineModule : public QObject, public toolkit::BrowserEngine {
     Q_OBJECT
@@ -16,13 +27,51 @@ public:
     QWidget* createBrowser(QWidget* parent) override {
         auto* view = new QWebEngineView(parent);
         view->setObjectName(QStringLiteral("WebBrowser1"));
+        // A display: no focus, no context menu, nothing dropped on it.
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+        view->setAcceptDrops(false);
+        auto* page = new PassivePage(profile(), view);
+        new RendererWatch(*page, m_bounds);
+        view->setPage(page);
         return view;
     }
 
     void navigate(QWidget* browser, const QUrl& url) override {
-        if (auto* view = qobject_cast<QWebEngineView*>(browser))
+        auto* view = qobject_cast<QWebEngineView*>(browser);
+        if (!view)
+            return;
+        if (auto* watch = view->page()->findChild<RendererWatch*>())
+            watch->navigate(url);
+        else
             view->load(url);
     }
+
+    void setBounds(const toolkit::BrowserBounds& bounds) override { m_bounds = bounds; }
+
+private:
+    // The strip's own profile, made with the first browser and kept until the
+    // application object goes: nothing is stored on disk, nothing is cached
+    // (each page is fetched when asked for), and downloads are refused.
+    QWebEngineProfile* profile() {
+        if (m_profile)
+            return m_profile;
+        const QByteArray before = qgetenv(kFlagsVariable);
+        qputenv(kFlagsVariable, before.isEmpty() ? QByteArray(kFlags) : before + ' ' + kFlags);
+        m_profile = new QWebEngineProfile(qApp);
+        if (before.isEmpty())
+            qunsetenv(kFlagsVariable);
+        else
+            qputenv(kFlagsVariable, before);
+        m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
+                [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        return m_profile;
+    }
+
+    QWebEngineProfile* m_profile = nullptr;
+    toolkit::BrowserBounds m_bounds;
 };
 
 } // namespace
