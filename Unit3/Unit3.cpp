@@ -1,6 +1,6 @@
 #include "Unit3/Unit3.h"
 
-#include "toolkit/Application.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/web/Sites.h"
 #include "ui_Unit3.h"
 

@@ -3,11 +3,10 @@
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
-#include "picture/Error.h"
-#include "toolkit/Application.h"
-#include "toolkit/EndingSignals.h"
-#include "toolkit/Error.h"
-#include "toolkit/FontStandIns.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/Error.h"
+#include "toolkit/fonts/FontStandIns.h"
+#include "toolkit/startup/EndingSignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,9 +30,7 @@ QString describe(const QString& className, const QString& message) {
 QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const toolkit::Error& e) {
-        return describe(QString::fromLatin1(e.className()), e.message());
-    } catch (const picture::Error& e) {
+    } catch (const morvane::ReportedError& e) {
         return describe(QString::fromLatin1(e.className()), e.message());
     } catch (const std::exception& e) {
         return describe(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what()));

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
-#include "toolkit/Application.h"
-#include "toolkit/DisplayCheck.h"
-#include "toolkit/FontConfigAhead.h"
-#include "toolkit/PlatformChoice.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/startup/DisplayCheck.h"
+#include "toolkit/startup/FontConfigAhead.h"
+#include "toolkit/startup/PlatformChoice.h"
 
 #include <cstdio>
 

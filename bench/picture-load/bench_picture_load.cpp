@@ -17,9 +17,9 @@
 //
 //   bench_picture_load [folder for the photographs] [moves]
 #include "picture/PictureLoader.h"
-#include "toolkit/OpenPictureDialog.h"
-#include "toolkit/PictureLoadDialog.h"
-#include "toolkit/PictureSource.h"
+#include "toolkit/dialogs/OpenPictureDialog.h"
+#include "toolkit/dialogs/PictureLoadDialog.h"
+#include "toolkit/dialogs/PictureSource.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 // compares the print's time and memory with other ways of printing.
 #include "Unit1/Unit1.h"
 #include "app/Startup.h"
-#include "toolkit/Application.h"
-#include "toolkit/Error.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/ClientAreaPainter.h"
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/JobHandover.h"

@@ -6,9 +6,9 @@
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
-#include "toolkit/Application.h"
-#include "toolkit/FontConfigAhead.h"
-#include "toolkit/FontStandIns.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/fonts/FontStandIns.h"
+#include "toolkit/startup/FontConfigAhead.h"
 #include "toolkit/web/Sites.h"
 
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "Unit3/Unit3.h"
 #include "app/Startup.h"
 #include "common/StalledHost.h"
-#include "toolkit/Application.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/web/ConnectivityProbe.h"
 #include "toolkit/web/Sites.h"
 

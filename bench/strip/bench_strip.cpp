@@ -16,7 +16,7 @@
 #include "app/Startup.h"
 #include "common/HostilePages.h"
 #include "common/LoopbackServer.h"
-#include "toolkit/Application.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/Sites.h"
 

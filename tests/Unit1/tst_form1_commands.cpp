@@ -4,9 +4,9 @@
 #include "common/InkedLines.h"
 #include "common/ModalDriver.h"
 #include "common/TestMain.h"
-#include "toolkit/FontDialog.h"
-#include "toolkit/Memo.h"
-#include "toolkit/TextLabel.h"
+#include "toolkit/dialogs/FontDialog.h"
+#include "toolkit/elements/Memo.h"
+#include "toolkit/elements/TextLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "common/Forms.h"
 #include "common/InkedLines.h"
 #include "common/TestMain.h"
-#include "toolkit/Memo.h"
-#include "toolkit/PictureElement.h"
-#include "toolkit/Shape.h"
-#include "toolkit/TextLabel.h"
+#include "toolkit/elements/Memo.h"
+#include "toolkit/elements/PictureElement.h"
+#include "toolkit/elements/Shape.h"
+#include "toolkit/elements/TextLabel.h"
 
 #include <QDate>
 #include <QGlyphRun>

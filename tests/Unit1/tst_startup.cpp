@@ -5,8 +5,8 @@
 #include "common/FindChild.h"
 #include "common/ModalDriver.h"
 #include "common/TestMain.h"
-#include "toolkit/Application.h"
-#include "toolkit/Error.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/Error.h"
 
 #include <QFileInfo>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #include "common/PixelCompare.h"
 #include "common/TestMain.h"
 #include "common/UrlCatcher.h"
-#include "toolkit/TextLabel.h"
+#include "toolkit/elements/TextLabel.h"
 #include "toolkit/web/Sites.h"
 
 #include <QPushButton>

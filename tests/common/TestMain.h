@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Startup.h"
-#include "toolkit/Application.h"
+#include "toolkit/core/Application.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "toolkit/WindowFrame.h"
-#include "toolkit/WindowFunctions.h"
-#include "toolkit/WindowRole.h"
 #include "toolkit/web/StripDocking.h"
+#include "toolkit/windows/WindowFrame.h"
+#include "toolkit/windows/WindowFunctions.h"
+#include "toolkit/windows/WindowRole.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "common/PixelCompare.h"
 #include "common/TestMain.h"
 #include "picture/JpegDecoder.h"
-#include "toolkit/Application.h"
+#include "toolkit/core/Application.h"
 
 #include <QFile>
 #include <QIcon>

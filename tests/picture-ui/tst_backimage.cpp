@@ -6,8 +6,8 @@
 #include "common/TestMain.h"
 #include "picture/Picture.h"
 #include "picture/PictureLoader.h"
-#include "toolkit/PictureElement.h"
-#include "toolkit/PicturePreview.h"
+#include "toolkit/dialogs/PicturePreview.h"
+#include "toolkit/elements/PictureElement.h"
 
 #include <QComboBox>
 #include <QFileDialog>

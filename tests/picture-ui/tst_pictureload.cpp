@@ -6,10 +6,10 @@
 #include "common/ModalDriver.h"
 #include "common/TestMain.h"
 #include "picture/PictureLoader.h"
-#include "toolkit/Memo.h"
-#include "toolkit/PictureElement.h"
-#include "toolkit/PicturePreview.h"
-#include "toolkit/PictureSource.h"
+#include "toolkit/dialogs/PicturePreview.h"
+#include "toolkit/dialogs/PictureSource.h"
+#include "toolkit/elements/Memo.h"
+#include "toolkit/elements/PictureElement.h"
 
 #include <QBuffer>
 #include <QCloseEvent>

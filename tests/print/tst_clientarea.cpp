@@ -2,7 +2,7 @@
 #include "common/Forms.h"
 #include "common/PixelCompare.h"
 #include "common/TestMain.h"
-#include "toolkit/Memo.h"
+#include "toolkit/elements/Memo.h"
 #include "toolkit/print/ClientAreaPainter.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "picture/Error.h"
-#include "toolkit/Application.h"
-#include "toolkit/Error.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/Error.h"
 
 #include <QMessageBox>
 #include <QTimer>

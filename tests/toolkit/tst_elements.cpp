@@ -1,8 +1,8 @@
-#include "toolkit/BitmapStrikes.h"
-#include "toolkit/FontStandIns.h"
-#include "toolkit/Memo.h"
-#include "toolkit/Shape.h"
-#include "toolkit/TextLabel.h"
+#include "toolkit/elements/Memo.h"
+#include "toolkit/elements/Shape.h"
+#include "toolkit/elements/TextLabel.h"
+#include "toolkit/fonts/BitmapStrikes.h"
+#include "toolkit/fonts/FontStandIns.h"
 
 #include <QFontMetrics>
 #include <QImage>

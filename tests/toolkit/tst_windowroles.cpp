@@ -1,7 +1,7 @@
-#include "toolkit/PlatformChoice.h"
-#include "toolkit/WindowFrame.h"
-#include "toolkit/WindowRole.h"
+#include "toolkit/startup/PlatformChoice.h"
 #include "toolkit/web/StripDocking.h"
+#include "toolkit/windows/WindowFrame.h"
+#include "toolkit/windows/WindowRole.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "toolkit/print/ClientAreaPainter.h"
 
-#include "toolkit/DesignPanel.h"
-#include "toolkit/Memo.h"
-#include "toolkit/PictureElement.h"
-#include "toolkit/Shape.h"
-#include "toolkit/TextLabel.h"
+#include "toolkit/elements/DesignPanel.h"
+#include "toolkit/elements/Memo.h"
+#include "toolkit/elements/PictureElement.h"
+#include "toolkit/elements/Shape.h"
+#include "toolkit/elements/TextLabel.h"
 #include "toolkit/print/FormPrinter.h"
 
 #include <QPainter>

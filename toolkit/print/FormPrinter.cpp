@@ -1,6 +1,6 @@
 #include "toolkit/print/FormPrinter.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/ClientAreaPainter.h"
 #include "toolkit/print/JobHandover.h"
 #include "toolkit/print/PrintServer.h"

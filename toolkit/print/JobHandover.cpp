@@ -1,6 +1,6 @@
 #include "toolkit/print/JobHandover.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/CupsLibrary.h"
 #include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"

@@ -1,6 +1,6 @@
 #include "toolkit/print/PrintDialog.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/PrintServer.h"
 
 #include <QChildEvent>

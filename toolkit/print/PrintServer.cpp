@@ -1,6 +1,6 @@
 #include "toolkit/print/PrintServer.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/CupsLibrary.h"
 #include "toolkit/print/WorkerCall.h"
 

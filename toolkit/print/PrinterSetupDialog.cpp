@@ -1,6 +1,6 @@
 #include "toolkit/print/PrinterSetupDialog.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 #include "toolkit/print/PaperSources.h"
 #include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"

@@ -1,6 +1,6 @@
 #include "toolkit/print/PrinterState.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 
 #include <QPrintEngine>
 #include <QPrinterInfo>

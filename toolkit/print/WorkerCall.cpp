@@ -1,6 +1,6 @@
 #include "toolkit/print/WorkerCall.h"
 
-#include "toolkit/Error.h"
+#include "toolkit/core/Error.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
 #include "toolkit/web/StripDocking.h"
 
-#include "toolkit/WindowFrame.h"
-#include "toolkit/WindowRole.h"
-#include "toolkit/X11.h"
+#include "toolkit/windows/WindowFrame.h"
+#include "toolkit/windows/WindowRole.h"
+#include "toolkit/windows/X11.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

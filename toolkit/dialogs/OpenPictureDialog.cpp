@@ -1,0 +1,82 @@
+#include "toolkit/dialogs/OpenPictureDialog.h"
+
+#include "picture/PictureLoader.h"
+#include "toolkit/dialogs/PicturePreview.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QRegularExpression>
+
+namespace toolkit {
+
+namespace {
+
+// The patterns of a file type as the file list matches them: the bracketed
+// list split at ";" as well as at blanks ("All (*.jpg;*.jpeg;...)" is six
+// patterns, where Qt would take it for one), each extension matched in any
+// letter case ("PHOTO.JPG" is a JPEG file too).
+QStringList namePatterns(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    const QString list =
+        open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    QStringList patterns;
+    for (const QString& pattern : list.split(separators, Qt::SkipEmptyParts)) {
+        QString anyCase;
+        for (QChar c : pattern) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                anyCase += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                anyCase += c;
+        }
+        patterns << anyCase;
+    }
+    return patterns;
+}
+
+} // namespace
+
+OpenPictureDialog::OpenPictureDialog(QObject* parent)
+    : QObject(parent) {
+    setObjectName(QStringLiteral("OpenPictureDialog1"));
+}
+
+bool OpenPictureDialog::execute(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    // Qt's own dialog, so that the preview pane can sit beside the list.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile); // a typed name need not exist
+    dialog.setSizeGripEnabled(true);
+    const QStringList filters = picture::pictureFileFilters();
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(m_filter.isEmpty() ? filters.first() : m_filter);
+    // The dialog hands a file type's bracketed text to its file list split at
+    // blanks only; give the list the real patterns, now and after each change
+    // of file type (the dialog has set its own by then).
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        const auto usePatterns = [model](const QString& filter) {
+            model->setNameFilters(namePatterns(filter));
+        };
+        usePatterns(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, model, usePatterns);
+    }
+    if (!m_fileName.isEmpty())
+        dialog.selectFile(m_fileName);
+
+    auto* preview = new PicturePreview(&dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    m_fileName = dialog.selectedFiles().constFirst();
+    m_filter = dialog.selectedNameFilter();
+    return true;
+}
+
+} // namespace toolkit

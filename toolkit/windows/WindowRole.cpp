@@ -1,0 +1,288 @@
+#include "toolkit/windows/WindowRole.h"
+
+#include "toolkit/windows/X11.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcWindowRole, "morvane.windows.owner", QtWarningMsg)
+
+namespace toolkit {
+
+namespace {
+
+// WM_TRANSIENT_FOR, which managers read when they take a window on and
+// follow when it changes later.
+void setTransientFor(const QWidget& window, const QWidget& owner) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window.internalWinId())
+        return;
+    const auto id = xcb_window_t(window.internalWinId());
+    const auto ownerId = xcb_window_t(owner.winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                        32, 1, &ownerId);
+    xcb_flush(c);
+}
+
+constexpr const char* kSkipTaskbar = "_NET_WM_STATE_SKIP_TASKBAR";
+constexpr const char* kSkipPager = "_NET_WM_STATE_SKIP_PAGER";
+
+// Sets the two skip states on a window that has just been asked to map. A
+// manager that has not taken the window on yet reads them from the property;
+// one that has already managed it takes them from the request it gets (the
+// way a mapped window changes its states), so either order of events ends
+// with both states set.
+void skipTaskbarsAndPagers(const QWidget& window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !window.internalWinId())
+        return;
+    const auto id = xcb_window_t(window.internalWinId());
+    const xcb_atom_t state = x11::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip[] = {x11::atom(c, kSkipTaskbar), x11::atom(c, kSkipPager)};
+
+    auto states = x11::property(c, id, state, XCB_ATOM_ATOM);
+    for (xcb_atom_t a : skip)
+        if (std::find(states.begin(), states.end(), a) == states.end())
+            states.push_back(a);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+
+    xcb_client_message_event_t add{};
+    add.response_type = XCB_CLIENT_MESSAGE;
+    add.format = 32;
+    add.window = id;
+    add.type = state;
+    add.data.data32[0] = 1; // _NET_WM_STATE_ADD
+    add.data.data32[1] = skip[0];
+    add.data.data32[2] = skip[1];
+    add.data.data32[3] = 1; // from a normal application
+    xcb_send_event(c, 0, x11::rootOf(c, id),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&add));
+    xcb_flush(c);
+}
+
+// Lives as a child of the owner: when the owner comes back from being
+// minimised, gives the focus back to the window of the program that had it
+// before, once the windows tied to the owner are back as well. Managers
+// differ there: some activate the tied window they see mapped last, and
+// without a manager nobody gives the focus to anything.
+class FocusReturn : public QObject {
+public:
+    explicit FocusReturn(const QWidget& owner)
+        // Only its lifetime is tied to the owner.
+        : QObject(const_cast<QWidget*>(&owner))
+        , m_owner(owner)
+        , m_last(QGuiApplication::focusWindow()) {
+        setObjectName(QStringLiteral("toolkit::FocusReturn"));
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::focusChanged);
+    }
+
+    static FocusReturn& of(const QWidget& owner) {
+        auto* found = owner.findChild<FocusReturn*>(QStringLiteral("toolkit::FocusReturn"),
+                                                    Qt::FindDirectChildrenOnly);
+        return found ? *found : *new FocusReturn(owner);
+    }
+
+    // Told by every tie of the owner; the first of them counts.
+    void ownerStateChanged(Qt::WindowState state) {
+        if (state == Qt::WindowMinimized) {
+            if (!m_away) {
+                m_away = true;
+                m_before = m_last;
+            }
+        } else if (m_away) {
+            m_away = false;
+            // After the ties have shown their windows again.
+            QMetaObject::invokeMethod(this, &FocusReturn::giveBack, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    // The last window of the program that had the focus while the owner was
+    // on screen: a manager that passes the focus on to a tied window as it
+    // takes the owner off the screen does not count.
+    void focusChanged(QWindow* window) {
+        const QWindow* owner = m_owner.windowHandle();
+        if (window && owner && owner->isExposed())
+            m_last = window;
+    }
+
+    void giveBack() {
+        QWindow* window = m_before;
+        if (!window || !window->isVisible())
+            window = m_owner.windowHandle();
+        if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+            window->requestActivate();
+    }
+
+    const QWidget& m_owner;
+    QPointer<QWindow> m_last;   // had the focus last while the owner was shown
+    QPointer<QWindow> m_before; // had it when the owner was minimised
+    bool m_away = false;
+};
+
+// Lives as a child of the window: applies the tie each time the window is
+// shown, and hides and brings back the window with its owner.
+class OwnerTie : public QObject {
+public:
+    OwnerTie(QWidget& window, const QWidget& owner, Listing listing)
+        : QObject(&window)
+        , m_window(window)
+        , m_listing(listing) {
+        setObjectName(QStringLiteral("toolkit::OwnerTie"));
+        window.installEventFilter(this);
+        follow(owner);
+        FocusReturn::of(owner);
+    }
+
+    void set(const QWidget& owner, Listing listing) {
+        follow(owner);
+        m_listing = listing;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && m_owner) {
+            // Qt sends ShowToParent right after it has asked for the map. On
+            // its way there it sets a parentless widget's window transient
+            // for nothing (or for the whole program), so the tie is made
+            // here. A window made anew while shown (a browser's first frame
+            // turns the strip into an OpenGL window) is tied again.
+            const bool ours = !event->spontaneous();
+            if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+                event->type() == QEvent::WinIdChange)
+                qCDebug(lcWindowRole)
+                    << m_window.objectName() << event->type() << "ours" << ours << "owner minimised"
+                    << ownerMinimised() << "waiting" << m_waiting;
+            if (ours && event->type() == QEvent::ShowToParent) {
+                watchOwnerState();
+                tie();
+                if (ownerMinimised())
+                    waitForOwner();
+            } else if (event->type() == QEvent::WinIdChange && m_window.isVisible() &&
+                       m_window.internalWinId()) {
+                tie();
+            } else if (event->type() == QEvent::Close && m_waiting) {
+                // Closed by the program while the owner is away: it stays
+                // hidden. (Hiding a window that waits does nothing, and the
+                // hide Qt makes when it re-creates the native window, as a
+                // browser's first frame does, is no reason to stay away.)
+                m_waiting = false;
+            }
+        } else if (event->type() == QEvent::Expose && watched == m_exposing &&
+                   m_exposing->isExposed()) {
+            // Once more when first exposed, so surely managed: a manager that
+            // took the window on between the map and the states drops them,
+            // and the request that follows them too.
+            m_exposing->removeEventFilter(this);
+            m_exposing = nullptr;
+            skipTaskbarsAndPagers(m_window);
+        }
+        return false;
+    }
+
+private:
+    void tie() {
+        QWindow* handle = m_window.windowHandle();
+        if (handle)
+            handle->setTransientParent(m_owner->windowHandle());
+        setTransientFor(m_window, *m_owner);
+        if (m_listing != Listing::Hidden)
+            return;
+        skipTaskbarsAndPagers(m_window);
+        if (handle && m_exposing != handle) {
+            if (m_exposing)
+                m_exposing->removeEventFilter(this);
+            m_exposing = handle;
+            handle->installEventFilter(this);
+        }
+    }
+
+    void follow(const QWidget& owner) {
+        m_owner = &owner;
+        watchOwnerState();
+    }
+
+    // The owner's window states come from its native window, which exists
+    // once the owner has been shown.
+    void watchOwnerState() {
+        QWindow* handle = m_owner ? m_owner->windowHandle() : nullptr;
+        if (handle == m_ownerHandle)
+            return;
+        if (m_ownerHandle)
+            disconnect(m_ownerHandle, &QWindow::windowStateChanged, this, nullptr);
+        m_ownerHandle = handle;
+        if (handle)
+            connect(handle, &QWindow::windowStateChanged, this, &OwnerTie::ownerStateChanged);
+    }
+
+    // As the owner's native window has it: the widget learns of a change
+    // only after the window has announced it.
+    bool ownerMinimised() const {
+        return m_ownerHandle ? m_ownerHandle->windowStates().testFlag(Qt::WindowMinimized)
+                             : m_owner->isMinimized();
+    }
+
+    void ownerStateChanged(Qt::WindowState state) {
+        if (m_owner)
+            FocusReturn::of(*m_owner).ownerStateChanged(state);
+        qCDebug(lcWindowRole) << m_window.objectName() << "owner state" << state << "waiting"
+                              << m_waiting << "hidden" << m_window.isHidden();
+        if (state == Qt::WindowMinimized) {
+            if (!m_window.isHidden())
+                waitForOwner();
+        } else if (m_waiting) {
+            m_waiting = false;
+            bringBack();
+        }
+    }
+
+    void waitForOwner() {
+        m_waiting = true;
+        m_window.hide();
+    }
+
+    void bringBack() {
+        // A manager may have minimised the window with its owner before it
+        // was hidden; shown as it is, it would come back minimised.
+        if (m_window.isMinimized())
+            m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        // Shown without taking the focus, which goes back where it was (see
+        // FocusReturn). The attribute counts when the native window is made;
+        // one that exists already is told through its property.
+        const bool quiet = m_window.testAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        QWindow* handle = m_window.windowHandle();
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", true);
+        m_window.show();
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        if (handle)
+            handle->setProperty("_q_showWithoutActivating", quiet ? QVariant(true) : QVariant());
+    }
+
+    QWidget& m_window;
+    QPointer<const QWidget> m_owner;
+    QPointer<QWindow> m_ownerHandle;
+    Listing m_listing;
+    bool m_waiting = false;       // hidden with the owner, to come back with it
+    QPointer<QWindow> m_exposing; // shown, not exposed yet
+};
+
+} // namespace
+
+void keepWith(QWidget& window, const QWidget& owner, Listing listing) {
+    // The only child of that name is the tie made here.
+    if (auto* tie = window.findChild<QObject*>(QStringLiteral("toolkit::OwnerTie"),
+                                               Qt::FindDirectChildrenOnly))
+        static_cast<OwnerTie*>(tie)->set(owner, listing);
+    else
+        new OwnerTie(window, owner, listing);
+}
+
+} // namespace toolkit
