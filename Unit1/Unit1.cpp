@@ -1,6 +1,7 @@
 #include "Unit1/Unit1.h"
 
 #include "Unit2/StripController.h"
+#include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/dialogs/FontDialog.h"
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 TForm1* Form1 = nullptr;
-int AdPageNumber = 0;
 
 namespace {
 
@@ -36,16 +36,13 @@ void toggle(QWidget* element) {
     element->setVisible(element->isHidden());
 }
 
-constexpr int kTimer1Interval = 55000;
-constexpr int kTimer2Interval = 125000;
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TForm1>())
-    , m_strip(new StripController(AdPageNumber, this)) {
+    , m_strip(new StripController(this)) {
     ui->setupUi(this);
     setFixedSize(size());
     // No minimise box, but the program minimises through its task-bar entry.
@@ -67,14 +64,11 @@ TForm1::TForm1(QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimer1Interval);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kTimer2Interval);
     connect(Timer1, &QTimer::timeout, this, toolkit::guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, toolkit::guarded([this] { Timer2Timer(); }));
-    Timer1->start();
-    Timer2->start();
+    m_strip->armTimers(*Timer1, *Timer2);
 
     connectCommands();
 }
@@ -129,7 +123,7 @@ void TForm1::FormShow() {
     // Top edge to 1; the left edge stays where the window was designed. Both
     // are the outer frame's, title bar included.
     toolkit::placeFrameAt(*this, QPoint(property("designPosition").toPoint().x(), 1));
-    m_strip->start(*this);
+    m_strip->start(Form2, *this);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -88,5 +88,3 @@ private:
 };
 
 extern TForm1* Form1;
-// The number of the promotional page the strip last asked for (1 to 10).
-extern int AdPageNumber;

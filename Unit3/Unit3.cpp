@@ -29,7 +29,7 @@ void TForm3::makeContent() {
     ui->setupUi(this);
     move(property("designPosition").toPoint());
     const toolkit::Sites& sites = toolkit::Sites::current();
-    ui->Label4->setText(sites.promotion.toString(QUrl::StripTrailingSlash));
+    ui->Label4->setText(sites.promotionAddress());
     ui->Label3->setText(sites.contact);
     // Centred labels fit their text and keep their left edge and top.
     connect(ui->Button1, &QPushButton::clicked, this, toolkit::guarded([this] { Button1Click(); }));
@@ -46,15 +46,13 @@ void TForm3::Button1Click() {
 }
 
 void TForm3::Label4Click() {
-    QDesktopServices::openUrl(
-        toolkit::Sites::current().promotionWith(QStringLiteral("/?id=Tessoly20110313_click")));
+    QDesktopServices::openUrl(toolkit::Sites::current().siteLink());
 }
 
 void TForm3::Label2Click() {
-    QDesktopServices::openUrl(
-        toolkit::Sites::current().promotionWith(QStringLiteral("/?id=Tessoly20110313")));
+    QDesktopServices::openUrl(toolkit::Sites::current().versionLink());
 }
 
 void TForm3::Label3Click() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + toolkit::Sites::current().contact));
+    QDesktopServices::openUrl(toolkit::Sites::current().contactLink());
 }

@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     // The ticks are the bench's own.
     Form1->Timer1->stop();
     Form1->Timer2->stop();
+    const auto* strip = Form1->findChild<StripController*>();
     if (!waitFor([] { return title() == u"Ad 1"; }, 30000)) {
         std::fprintf(stderr, "bench_strip: page 1 did not show\n");
         return 2;
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
         // Healthy pages only, one tick every 5 s: the growth of the tree
         // per tick, settled 20 s after the last.
         for (int tick = 0; tick < soakTicks; ++tick) {
-            const QString expected = QStringLiteral("Ad %1").arg(AdPageNumber % 10 + 1);
+            const QString expected = QStringLiteral("Ad %1").arg(strip->AdPageNumber() % 10 + 1);
             Form1->Timer1Timer();
             waitFor([&] { return title() == expected; }, 30000);
             spin(5000);
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
                            page.outcome == testing::HostilePage::Stopped || name == u"alert";
         if (rows.isEmpty() ? !heavy : !rows.contains(name))
             continue;
-        const int next = AdPageNumber % 10 + 1;
+        const int next = strip->AdPageNumber() % 10 + 1;
         const QString path = QStringLiteral("/ad/%1.php").arg(next);
         testing::serveHostilePage(server, path, page);
         Form1->Timer1Timer();

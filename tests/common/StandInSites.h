@@ -40,12 +40,12 @@ public:
                                        QStringLiteral("morvane@morvane.example")});
     }
 
-    // Shows the main window as the program does, against these sites, with
-    // the page counter from zero; false when the window never showed.
+    // Shows the main window as the program does (new windows: the page
+    // counter from zero), against these sites; false when the window never
+    // showed.
     bool start(Forms& forms, bool online) {
         setOnline(online);
         m_server.clearRequests();
-        AdPageNumber = 0;
         forms.create();
         forms.form1()->show();
         return QTest::qWaitForWindowExposed(forms.form1());

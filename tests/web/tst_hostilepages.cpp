@@ -126,13 +126,15 @@ void TestHostilePages::pageIsHeldToTheStrip() {
     const QList<QWindow*> windows = visibleWindows();
     m_modals.clear();
 
-    const int number = AdPageNumber % 10 + 1;
+    const auto* strip = m_forms.form1()->findChild<StripController*>();
+    QVERIFY(strip);
+    const int number = strip->AdPageNumber() % 10 + 1;
     const QString path = QStringLiteral("/ad/%1.php").arg(number);
     testing::serveHostilePage(m_sites.server(), path, hostile);
     qsizetype before = m_sites.server().requests().size();
     m_forms.form1()->Timer1Timer();
     QVERIFY(requested(path, before));
-    QCOMPARE(AdPageNumber, number);
+    QCOMPARE(strip->AdPageNumber(), number);
     // The renderer of the page (a new one when the last was ended first).
     if (hostile.outcome == testing::HostilePage::Ended ||
         hostile.outcome == testing::HostilePage::Stopped)
@@ -185,7 +187,7 @@ void TestHostilePages::pageIsHeldToTheStrip() {
     m_forms.form1()->Timer1Timer();
     QVERIFY(requested(QStringLiteral("/ad/%1.php").arg(next), before));
     QTRY_COMPARE_WITH_TIMEOUT(stripTitle(), QStringLiteral("Ad %1").arg(next), 20000);
-    QCOMPARE(AdPageNumber, next);
+    QCOMPARE(strip->AdPageNumber(), next);
     if (hostile.outcome == testing::HostilePage::Ended) {
         QVERIFY(page->renderProcessPid() > 0);
         QVERIFY(rendererEnded());

@@ -122,7 +122,7 @@ void TestStripModule::engineLoadedOnceWhenTheStripIsFirstNeeded() {
     QVERIFY(probesSettle());
     QCOMPARE(mappedEngineLibraries(), QStringList());
     QVERIFY(!Form2->WebBrowser1);
-    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(m_forms.form1()->findChild<StripController*>()->AdPageNumber(), 0);
 
     // The first tick that reaches the probe site makes the browser, hidden.
     setOnline(true);
@@ -186,7 +186,7 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
     QVERIFY2(!g_warnings.first().contains(QLatin1Char('\n')), qPrintable(g_warnings.first()));
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form2->WebBrowser1);
-    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(m_forms.form1()->findChild<StripController*>()->AdPageNumber(), 0);
     QCOMPARE(m_sites.server().requests(), QStringList());
     QCOMPARE(mappedEngineLibraries(), QStringList());
     // The main window goes on: docking still follows it.

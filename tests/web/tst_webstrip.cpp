@@ -109,7 +109,7 @@ void TestWebStrip::onlineStartShowsDockedStripWithPageOne() {
     QCOMPARE(Form2->pos(), QPoint(main.left(), main.top() + main.height()));
     QCOMPARE(Form2->size(), QSize(448, 60));
     QCOMPARE(Form2->WebBrowser1->geometry(), QRect(-20, 0, 468, 80));
-    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(strip()->AdPageNumber(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_sites.server().requests().value(0), QStringLiteral("/ad/1.php"),
                               10000);
     // The page really loads in the browser.
@@ -126,7 +126,7 @@ void TestWebStrip::ticksRotateThroughTenPages() {
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1})
         expected << QStringLiteral("/ad/%1.php").arg(n);
     QCOMPARE(ticks(11), expected);
-    QCOMPARE(AdPageNumber, 1);
+    QCOMPARE(strip()->AdPageNumber(), 1);
 }
 
 void TestWebStrip::offlineStartKeepsStripHiddenButNavigates() {
@@ -151,7 +151,7 @@ void TestWebStrip::failedProbeSkipsNoPage() {
     QVERIFY(probesSettle());
     m_forms.form1()->Timer1Timer();
     QVERIFY(probesSettle());
-    QCOMPARE(AdPageNumber, 2);
+    QCOMPARE(strip()->AdPageNumber(), 2);
     setOnline(true);
     QCOMPARE(ticks(1), QStringList{"/ad/3.php"});
     QVERIFY(Form2->isVisible());
@@ -224,7 +224,6 @@ void TestWebStrip::stalledStartLeavesTheWindowsWorking() {
     QVERIFY(stalled.isReady());
     m_sites.setProbe(stalled.url());
     m_sites.server().clearRequests();
-    AdPageNumber = 0;
     m_forms.create();
     m_forms.form1()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_forms.form1()));
@@ -238,7 +237,7 @@ void TestWebStrip::stalledStartLeavesTheWindowsWorking() {
     QTest::qWait(200);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form2->WebBrowser1);
-    QCOMPARE(AdPageNumber, 0);
+    QCOMPARE(strip()->AdPageNumber(), 0);
     QCOMPARE(m_sites.server().requests(), QStringList());
 }
 
@@ -257,7 +256,7 @@ void TestWebStrip::stalledTickLeavesTheWindowsWorking() {
     QVERIFY(strip()->probePending());
     QVERIFY(probesSettle());
     // The failed probe changed nothing; the next good one asks for page 2.
-    QCOMPARE(AdPageNumber, 1);
+    QCOMPARE(strip()->AdPageNumber(), 1);
     QCOMPARE(m_sites.server().requests().size(), requests);
     setOnline(true);
     QCOMPARE(ticks(1), QStringList{"/ad/2.php"});
@@ -276,7 +275,7 @@ void TestWebStrip::ticksDuringAProbeWaitTheirTurn() {
     m_forms.form1()->Timer1Timer();
     QVERIFY(probesSettle());
     QCOMPARE(answered.size(), 2);
-    QCOMPARE(AdPageNumber, 2);
+    QCOMPARE(strip()->AdPageNumber(), 2);
     // The browser may drop the first of two pages asked for at once; the
     // last one it loads is the second.
     const auto lastRequest = [this] {

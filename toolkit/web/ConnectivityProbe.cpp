@@ -1,5 +1,7 @@
 #include "toolkit/web/ConnectivityProbe.h"
 
+#include "toolkit/web/Logging.h"
+
 #include <QDeadlineTimer>
 #include <cerrno>
 #include <chrono>
@@ -79,7 +81,8 @@ std::vector<Address> lookUp(const QByteArray& host, const QByteArray& port,
             lookup->addresses = std::move(found);
             lookup->done.notify_all();
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        qCWarning(lcProbe) << "lookup of" << host << "could not start:" << e.what();
         return {};
     }
     std::unique_lock lock(lookup->mutex);
@@ -145,18 +148,34 @@ bool connects(const Address& address, const QDeadlineTimer& deadline, std::stop_
 } // namespace
 
 bool probeConnection(const QUrl& url, int timeoutMs, std::stop_token stop) {
-    if (!url.isValid() || url.host().isEmpty())
+    if (!url.isValid() || url.host().isEmpty()) {
+        qCDebug(lcProbe) << "no host to probe in" << url;
         return false;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     const int port = url.port(url.scheme() == u"https" ? 443 : 80);
     // Bracketless, as the resolver wants IPv6 literals.
     const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    for (const Address& address : lookUp(host, QByteArray::number(port), deadline, stop)) {
+    const std::vector<Address> addresses = lookUp(host, QByteArray::number(port), deadline, stop);
+    if (addresses.empty()) {
+        qCDebug(lcProbe) << host
+                         << (deadline.hasExpired() ? "not resolved in time" : "not resolved");
+        return false;
+    }
+    for (const Address& address : addresses) {
         if (deadline.hasExpired() || stop.stop_requested())
             break;
-        if (connects(address, deadline, stop))
+        if (connects(address, deadline, stop)) {
+            qCDebug(lcProbe) << "connected to" << host << "port" << port;
             return true;
+        }
     }
+    if (stop.stop_requested())
+        qCDebug(lcProbe) << "probe of" << host << "stopped";
+    else if (deadline.hasExpired())
+        qCDebug(lcProbe) << "probe of" << host << "timed out after" << timeoutMs << "ms";
+    else
+        qCDebug(lcProbe) << "no connection to" << host << "port" << port;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/web/ProbeRunner.h"
 
 #include "toolkit/web/ConnectivityProbe.h"
+#include "toolkit/web/Logging.h"
 
 #include <QMetaObject>
 #include <system_error>
@@ -19,8 +20,10 @@ ProbeRunner::~ProbeRunner() {
 }
 
 bool ProbeRunner::start(const QUrl& url, int timeoutMs) {
-    if (m_busy)
+    if (m_busy) {
+        qCDebug(lcProbe) << "probe of" << url << "not started: one is in flight";
         return false;
+    }
     // The previous probe has answered: its thread has finished or is about to.
     if (m_thread.joinable())
         m_thread.join();
@@ -32,14 +35,17 @@ bool ProbeRunner::start(const QUrl& url, int timeoutMs) {
             QMetaObject::invokeMethod(
                 this, [this, reachable] { finish(reachable); }, Qt::QueuedConnection);
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        qCWarning(lcProbe) << "probe of" << url << "could not start:" << e.what();
         return false;
     }
+    qCDebug(lcProbe) << "probe of" << url << "started, bounded by" << timeoutMs << "ms";
     m_busy = true;
     return true;
 }
 
 void ProbeRunner::finish(bool reachable) {
+    qCDebug(lcProbe) << (reachable ? "probe answered: reachable" : "probe answered: not reachable");
     m_busy = false;
     emit answered(reachable);
 }

@@ -33,12 +33,24 @@ QUrl Sites::promotionPage(int number) const {
     return join(promotion, QStringLiteral("/ad/%1.php").arg(number));
 }
 
-QUrl Sites::promotionWith(const QString& suffix) const {
-    return join(promotion, suffix);
-}
-
 QUrl Sites::timedPage() const {
     return join(directory, QStringLiteral("/?id=Tessoly20110313_run125"));
+}
+
+QString Sites::promotionAddress() const {
+    return promotion.toString(QUrl::StripTrailingSlash);
+}
+
+QUrl Sites::siteLink() const {
+    return join(promotion, QStringLiteral("/?id=Tessoly20110313_click"));
+}
+
+QUrl Sites::versionLink() const {
+    return join(promotion, QStringLiteral("/?id=Tessoly20110313"));
+}
+
+QUrl Sites::contactLink() const {
+    return QUrl(QStringLiteral("mailto:") + contact);
 }
 
 } // namespace toolkit
