@@ -45,7 +45,7 @@ void StripSchedule::probeStarted(Probe why) {
     m_inFlight = why;
 }
 
-void StripSchedule::engineMissing() {
+void StripSchedule::markEngineMissing() {
     m_engineMissing = true;
 }
 

@@ -73,7 +73,8 @@ public:
 
     void probeStarted(Probe why);
     // The strip's browser cannot be had: no engine for the rest of the run.
-    void engineMissing();
+    void markEngineMissing();
+    bool engineMissing() const { return m_engineMissing; }
 
     // Page 1 has been asked for in the shown strip: the counter is 0.
     void firstPageShown();

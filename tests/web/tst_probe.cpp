@@ -4,11 +4,31 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
 #include <thread>
+
+namespace {
+
+// The probe's diagnostics, from any thread.
+QMutex g_lock;
+QStringList g_said;
+QtMessageHandler g_previous = nullptr;
+
+void catchProbeMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (context.category && QByteArray(context.category) == "morvane.probe") {
+        const QMutexLocker lock(&g_lock);
+        g_said << text;
+        return;
+    }
+    g_previous(type, context, text);
+}
+
+} // namespace
 
 // The connectivity probe against servers of this process on the loopback
 // interface: the forms of address a site may be given in, and the answers
@@ -22,6 +42,8 @@ private slots:
     void stopsWhenAsked();
     void runnerAnswersThroughTheEventLoop();
     void runnerStopsAtOnceWhenDestroyed();
+    void saysWhatItDidOnDemand_data();
+    void saysWhatItDidOnDemand();
 
 private:
     QTcpServer m_v4;
@@ -123,6 +145,51 @@ void TestProbe::runnerStopsAtOnceWhenDestroyed() {
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCoreApplication::processEvents();
     QVERIFY(!delivered);
+}
+
+void TestProbe::saysWhatItDidOnDemand_data() {
+    QTest::addColumn<QString>("url"); // ports: {v4} (a server), {closed}, {silent}
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("reached") << "http://127.0.0.1:{v4}/"
+                             << QStringList{"started", "connected to", "answered: reachable"};
+    QTest::newRow("refused") << "http://127.0.0.1:{closed}/"
+                             << QStringList{"started", "no connection", "answered: not reachable"};
+    QTest::newRow("unknown name") << "http://no-such-host.invalid/"
+                                  << QStringList{"started", "not resolved", "not reachable"};
+    QTest::newRow("silent host") << "http://127.0.0.1:{silent}/"
+                                 << QStringList{"started", "timed out after 300 ms",
+                                                "not reachable"};
+}
+
+// Off by default; with morvane.probe switched on, each probe says that it
+// started, how it ended and what it answered.
+void TestProbe::saysWhatItDidOnDemand() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, said);
+    const testing::StalledHost silent;
+    QVERIFY(silent.isReady());
+    url.replace(QStringLiteral("{v4}"), QString::number(m_v4.serverPort()))
+        .replace(QStringLiteral("{closed}"), QString::number(m_closedPort))
+        .replace(QStringLiteral("{silent}"), QString::number(silent.url().port()));
+    g_said.clear();
+    g_previous = qInstallMessageHandler(catchProbeMessages);
+    const auto probeOnce = [&] {
+        toolkit::ProbeRunner runner;
+        QSignalSpy answered(&runner, &toolkit::ProbeRunner::answered);
+        QVERIFY(runner.start(QUrl(url), 300));
+        QVERIFY(answered.wait(10000));
+    };
+    probeOnce();
+    const QStringList byDefault = g_said;
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.probe.debug=true"));
+    probeOnce();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(g_previous);
+
+    QCOMPARE(byDefault, QStringList());
+    const QString all = g_said.join(u'\n');
+    for (const QString& part : said)
+        QVERIFY2(all.contains(part), qPrintable(all));
 }
 
 QTEST_GUILESS_MAIN(TestProbe)

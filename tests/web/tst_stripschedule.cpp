@@ -56,7 +56,7 @@ public:
 
     void apply(StripSchedule::Step step) {
         if (step.page != StripSchedule::Page::None && noEngine) {
-            schedule.engineMissing();
+            schedule.markEngineMissing();
         } else if (step.page == StripSchedule::Page::First) {
             done << QStringLiteral("show");
             schedule.firstPageShown();

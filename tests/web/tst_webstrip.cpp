@@ -13,9 +13,25 @@
 #include "toolkit/web/Sites.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+QStringList g_said;
+QtMessageHandler g_previous = nullptr;
+
+// The strip's diagnostics (all on the UI thread).
+void catchStripMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (context.category && QByteArray(context.category) == "morvane.strip")
+        g_said << text;
+    else
+        g_previous(type, context, text);
+}
+
+} // namespace
 
 // The docked web strip, its page rotation and the timed page, against a
 // server on 127.0.0.1.
@@ -37,6 +53,7 @@ private slots:
     void stalledTickLeavesTheWindowsWorking();
     void ticksDuringAProbeWaitTheirTurn();
     void closingDuringAProbeEndsAtOnce();
+    void saysWhatItDoesOnDemand();
 
 private:
     void start(bool online);
@@ -303,6 +320,28 @@ void TestWebStrip::closingDuringAProbeEndsAtOnce() {
     QVERIFY2(elapsed < 1500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     // No answer arrives for the windows that are gone.
     QTest::qWait(100);
+}
+
+// With morvane.strip switched on, the strip says when it shows, which page it
+// asks for, which ticks change nothing and where it docks.
+void TestWebStrip::saysWhatItDoesOnDemand() {
+    g_said.clear();
+    g_previous = qInstallMessageHandler(catchStripMessages);
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.strip.debug=true"));
+    start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
+    setOnline(false);
+    m_forms.form1()->Timer1Timer();
+    m_forms.form1()->Timer1Timer();
+    QVERIFY(probesSettle());
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(g_previous);
+
+    const QString all = g_said.join(u'\n');
+    for (const char* part : {"docked under the main window", "strip shown with page 1", "page 1",
+                             "waits its turn", "tick skipped"})
+        QVERIFY2(all.contains(QLatin1String(part)), qPrintable(all));
 }
 
 MORVANE_TEST_MAIN(TestWebStrip,

@@ -82,7 +82,8 @@ std::vector<Address> lookUp(const QByteArray& host, const QByteArray& port,
             lookup->done.notify_all();
         }).detach();
     } catch (const std::system_error& e) {
-        qCWarning(lcProbe) << "lookup of" << host << "could not start:" << e.what();
+        qCWarning(lcProbe).noquote()
+            << "lookup of" << host.constData() << "could not start:" << e.what();
         return {};
     }
     std::unique_lock lock(lookup->mutex);
@@ -149,7 +150,7 @@ bool connects(const Address& address, const QDeadlineTimer& deadline, std::stop_
 
 bool probeConnection(const QUrl& url, int timeoutMs, std::stop_token stop) {
     if (!url.isValid() || url.host().isEmpty()) {
-        qCDebug(lcProbe) << "no host to probe in" << url;
+        qCDebug(lcProbe).noquote() << "no host to probe in" << url.toDisplayString();
         return false;
     }
     const QDeadlineTimer deadline(timeoutMs);
@@ -158,24 +159,26 @@ bool probeConnection(const QUrl& url, int timeoutMs, std::stop_token stop) {
     const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     const std::vector<Address> addresses = lookUp(host, QByteArray::number(port), deadline, stop);
     if (addresses.empty()) {
-        qCDebug(lcProbe) << host
-                         << (deadline.hasExpired() ? "not resolved in time" : "not resolved");
+        qCDebug(lcProbe).noquote()
+            << host.constData()
+            << (deadline.hasExpired() ? "not resolved in time" : "not resolved");
         return false;
     }
     for (const Address& address : addresses) {
         if (deadline.hasExpired() || stop.stop_requested())
             break;
         if (connects(address, deadline, stop)) {
-            qCDebug(lcProbe) << "connected to" << host << "port" << port;
+            qCDebug(lcProbe).noquote() << "connected to" << host.constData() << "port" << port;
             return true;
         }
     }
     if (stop.stop_requested())
-        qCDebug(lcProbe) << "probe of" << host << "stopped";
+        qCDebug(lcProbe).noquote() << "probe of" << host.constData() << "stopped";
     else if (deadline.hasExpired())
-        qCDebug(lcProbe) << "probe of" << host << "timed out after" << timeoutMs << "ms";
+        qCDebug(lcProbe).noquote()
+            << "probe of" << host.constData() << "timed out after" << timeoutMs << "ms";
     else
-        qCDebug(lcProbe) << "no connection to" << host << "port" << port;
+        qCDebug(lcProbe).noquote() << "no connection to" << host.constData() << "port" << port;
     return false;
 }
 

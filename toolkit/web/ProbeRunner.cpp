@@ -21,7 +21,8 @@ ProbeRunner::~ProbeRunner() {
 
 bool ProbeRunner::start(const QUrl& url, int timeoutMs) {
     if (m_busy) {
-        qCDebug(lcProbe) << "probe of" << url << "not started: one is in flight";
+        qCDebug(lcProbe).noquote()
+            << "probe of" << url.toDisplayString() << "not started: one is in flight";
         return false;
     }
     // The previous probe has answered: its thread has finished or is about to.
@@ -36,16 +37,19 @@ bool ProbeRunner::start(const QUrl& url, int timeoutMs) {
                 this, [this, reachable] { finish(reachable); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error& e) {
-        qCWarning(lcProbe) << "probe of" << url << "could not start:" << e.what();
+        qCWarning(lcProbe).noquote()
+            << "probe of" << url.toDisplayString() << "could not start:" << e.what();
         return false;
     }
-    qCDebug(lcProbe) << "probe of" << url << "started, bounded by" << timeoutMs << "ms";
+    qCDebug(lcProbe).noquote() << "probe of" << url.toDisplayString() << "started, bounded by"
+                               << timeoutMs << "ms";
     m_busy = true;
     return true;
 }
 
 void ProbeRunner::finish(bool reachable) {
-    qCDebug(lcProbe) << (reachable ? "probe answered: reachable" : "probe answered: not reachable");
+    qCDebug(lcProbe).noquote() << (reachable ? "probe answered: reachable"
+                                             : "probe answered: not reachable");
     m_busy = false;
     emit answered(reachable);
 }
