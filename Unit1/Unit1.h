@@ -12,10 +12,9 @@ class TForm1;
 
 namespace toolkit {
 class FontDialog;
-class OpenPictureDialog;
+class PictureFileChooser;
 class TextLabel;
-class Memo;
-struct FontRecord;
+class FontHolder;
 } // namespace toolkit
 
 // The main window: the disc label designer. Its handlers are the commands of
@@ -67,7 +66,7 @@ public:
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     toolkit::FontDialog* FontDialog1 = nullptr;
-    toolkit::OpenPictureDialog* OpenPictureDialog1 = nullptr;
+    toolkit::PictureFileChooser* OpenPictureDialog1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,8 +78,7 @@ protected:
 private:
     void connectCommands();
     void changeLabelText(toolkit::TextLabel* label, const QString& caption, const QString& prompt);
-    void chooseLabelFont(toolkit::TextLabel* label);
-    void chooseMemoFont(toolkit::Memo* memo);
+    void chooseFont(toolkit::FontHolder& element);
 
     std::unique_ptr<Ui::TForm1> ui;
     bool m_shown = false;

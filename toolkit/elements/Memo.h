@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/fonts/FontRecord.h"
+#include "toolkit/elements/FontHolder.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -13,7 +13,7 @@ namespace toolkit {
 // selection shows only while it has the focus, and the caret's line stays in
 // view. A right-click focuses it and opens its own popup menu, never the
 // standard edit menu.
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, public FontHolder {
     Q_OBJECT
     Q_PROPERTY(QStringList lines READ lines WRITE setLines)
     Q_PROPERTY(QString fontFace READ fontFace WRITE setFontFace)
@@ -30,15 +30,6 @@ public:
     QStringList lines() const;
     void setLines(const QStringList& lines);
 
-    const FontRecord& fontRecord() const { return m_font; }
-    void setFontRecord(const FontRecord& font);
-    QString fontFace() const { return m_font.face; }
-    void setFontFace(const QString& face);
-    int fontHeight() const { return m_font.height; }
-    void setFontHeight(int height);
-    int fontCharset() const { return m_font.charset; }
-    void setFontCharset(int charset);
-
     // Draws the column as it shows onto `painter`, in the column's own
     // coordinates: its background and the lines in view at its scroll
     // position, laid out as on screen. The caret and the selection, marks of
@@ -53,17 +44,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void fontChanged() override;
 
 private:
     static constexpr int kSideMargin = 2;
 
-    void applyFont();
     void drawFontFor(qreal scale);
     void keepCaretInView();
     void setSelectionShown(bool shown);
 
     QPointer<QMenu> m_popupMenu;
-    FontRecord m_font;
 };
 
 } // namespace toolkit
