@@ -19,11 +19,13 @@ class Memo : public QPlainTextEdit, public FontHolder {
     Q_PROPERTY(QString fontFace READ fontFace WRITE setFontFace)
     Q_PROPERTY(int fontHeight READ fontHeight WRITE setFontHeight)
     Q_PROPERTY(int fontCharset READ fontCharset WRITE setFontCharset)
+    Q_PROPERTY(QColor fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(bool fontBold READ fontBold WRITE setFontBold)
+    Q_PROPERTY(bool fontUnderline READ fontUnderline WRITE setFontUnderline)
 public:
     explicit Memo(QWidget* parent = nullptr);
 
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
-    QMenu* popupMenu() const { return m_popupMenu; }
 
     // Puts the lines in one after another at the caret, each followed by a
     // line break; the caret stays after the last one.
