@@ -6,10 +6,11 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/dialogs/FontDialog.h"
 #include "toolkit/dialogs/InputBox.h"
-#include "toolkit/dialogs/OpenPictureDialog.h"
+#include "toolkit/dialogs/PictureFileChooser.h"
 #include "toolkit/dialogs/PictureLoadDialog.h"
 #include "toolkit/print/FormPrinter.h"
-#include "toolkit/print/PrintDialogs.h"
+#include "toolkit/print/PrintDialog.h"
+#include "toolkit/print/PrinterSetupDialog.h"
 #include "toolkit/windows/WindowFrame.h"
 #include "toolkit/windows/WindowFunctions.h"
 #include "toolkit/windows/WindowRole.h"
@@ -60,7 +61,7 @@ TForm1::TForm1(QWidget* parent)
     ui->RightWords->setPopupMenu(ui->PopupMenuRight);
 
     FontDialog1 = new toolkit::FontDialog(this);
-    OpenPictureDialog1 = new toolkit::OpenPictureDialog(this);
+    OpenPictureDialog1 = new toolkit::PictureFileChooser(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -235,42 +236,37 @@ void TForm1::ChangeButtomMenuClick() {
     changeLabelText(ui->ButtomWords, QStringLiteral("输入底部文字"), QStringLiteral("底部文字"));
 }
 
-void TForm1::chooseLabelFont(toolkit::TextLabel* label) {
-    toolkit::FontRecord font = label->fontRecord();
+// The dialog opens on the element's font; Cancel changes nothing.
+void TForm1::chooseFont(toolkit::FontHolder& element) {
+    toolkit::FontRecord font = element.fontRecord();
     if (FontDialog1->execute(font))
-        label->setFontRecord(font);
-}
-
-void TForm1::chooseMemoFont(toolkit::Memo* memo) {
-    toolkit::FontRecord font = memo->fontRecord();
-    if (FontDialog1->execute(font))
-        memo->setFontRecord(font);
+        element.setFontRecord(font);
 }
 
 void TForm1::N3Click() {
-    chooseLabelFont(ui->TitleWords);
+    chooseFont(*ui->TitleWords);
 }
 
 void TForm1::N7Click() {
-    chooseLabelFont(ui->ButtomWords);
+    chooseFont(*ui->ButtomWords);
 }
 
 void TForm1::LeftFontClick() {
-    chooseMemoFont(ui->LeftWords);
+    chooseFont(*ui->LeftWords);
 }
 
 void TForm1::RightFontClick() {
-    chooseMemoFont(ui->RightWords);
+    chooseFont(*ui->RightWords);
 }
 
 // --- printing, About, exit -------------------------------------------------------
 
 void TForm1::N1Click() {
-    toolkit::showPrinterSetupDialog(this);
+    toolkit::PrinterSetupDialog::run(this);
 }
 
 void TForm1::print1Click() {
-    if (toolkit::showPrintDialog(this))
+    if (toolkit::PrintDialog::run(this))
         toolkit::printForm(*this);
 }
 

@@ -8,6 +8,19 @@ class TForm3;
 }
 
 // The About window: product name, version, copyright line and links.
+//
+// Its parts keep the names of its description (Unit3.ui); the window's
+// caption is "Form3". In the frame Bevel1:
+//   Label1   "Morvane", the product name
+//   Label2   "版本  1.0.2011.0323", the version; Label2Click opens the
+//            promotional site with "/?id=Tessoly20110313"
+//   Label7   the copyright line
+//   Label4   the promotional site's address; Label4Click opens it with
+//            "/?id=Tessoly20110313_click"
+//   Label3   the contact e-mail address; Label3Click starts a message to it
+//            ("mailto:")
+//   Button1  "确定(&O)"; Button1Click closes (hides) the window
+// Form1's AboutClick shows the window.
 class TForm3 : public QWidget {
     Q_OBJECT
 public:

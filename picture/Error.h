@@ -12,7 +12,4 @@ public:
     const char* className() const noexcept override { return "EInvalidGraphic"; }
 };
 
-// The name the decoders and the metafile player have always thrown.
-using PictureError = Error;
-
 } // namespace picture

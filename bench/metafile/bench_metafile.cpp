@@ -40,7 +40,7 @@ double loadAndPlay(const QByteArray& data, picture::Metafile::Format format, QIm
     std::shared_ptr<const picture::Metafile> m;
     try {
         m = picture::Metafile::load(data, format);
-    } catch (const picture::PictureError&) {
+    } catch (const picture::Error&) {
         return -1;
     }
     QPainter painter(&canvas);

@@ -17,7 +17,7 @@
 //
 //   bench_picture_load [folder for the photographs] [moves]
 #include "picture/PictureLoader.h"
-#include "toolkit/dialogs/OpenPictureDialog.h"
+#include "toolkit/dialogs/PictureFileChooser.h"
 #include "toolkit/dialogs/PictureLoadDialog.h"
 #include "toolkit/dialogs/PictureSource.h"
 
@@ -155,7 +155,7 @@ Walk walk(const QString& folder, int moves, Pane pane) {
         dialog->reject();
     });
     if (pane == Pane::Threaded) {
-        toolkit::OpenPictureDialog dialog;
+        toolkit::PictureFileChooser dialog;
         dialog.execute(nullptr);
     } else {
         QFileDialog dialog;

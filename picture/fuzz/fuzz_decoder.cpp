@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QPainter painter(&canvas);
         p.draw(painter, canvas.rect());
         (void)p.takeDeferredError();
-    } catch (const picture::PictureError&) {
+    } catch (const picture::Error&) {
     } catch (const std::bad_alloc&) { // reported to the user as "Out of memory"
     }
     return 0;

@@ -67,7 +67,7 @@ QImage recordDib(const RecordReader& r, quint32 offBmi, quint32 cbBmi, quint32 o
         return {};
     try {
         return decodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits));
-    } catch (const PictureError&) {
+    } catch (const picture::Error&) {
         return {};
     }
 }

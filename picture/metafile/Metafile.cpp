@@ -13,7 +13,7 @@ namespace picture {
 namespace {
 
 [[noreturn]] void invalid() {
-    throw PictureError(QStringLiteral("Metafile is not valid"));
+    throw Error(QStringLiteral("Metafile is not valid"));
 }
 
 // A transform that maps `from` onto `to`, proportions not kept.

@@ -16,7 +16,7 @@ public:
 
     virtual ~Metafile() = default;
 
-    // Validates and parses `data`. Throws PictureError("Metafile is not valid")
+    // Validates and parses `data`. Throws Error("Metafile is not valid")
     // for anything that is not a well-formed metafile of that format.
     static std::shared_ptr<const Metafile> load(const QByteArray& data, Format format);
 

@@ -59,7 +59,7 @@ QImage dibAt(const RecordReader& r, qsizetype at) {
         return {};
     try {
         return decodeDib(dib.first(bitsAt), dib.sliced(bitsAt));
-    } catch (const PictureError&) {
+    } catch (const picture::Error&) {
         return {};
     }
 }

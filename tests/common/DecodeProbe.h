@@ -47,7 +47,7 @@ inline int decodeProbeChild(char** argv) {
         const picture::Picture loaded = picture::loadPictureFile(file);
         if (const auto deferred = loaded.takeDeferredError())
             message = QStringLiteral("deferred: ") + *deferred;
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         message = e.message();
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("bad_alloc");

@@ -94,7 +94,7 @@ void TestMetafile::refusesWhatIsNotAMetafile() {
     try {
         Metafile::load(data, emf ? Metafile::Format::Emf : Metafile::Format::Wmf);
         QFAIL("accepted");
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         QCOMPARE(e.message(), QStringLiteral("Metafile is not valid"));
     }
 }
@@ -453,7 +453,7 @@ void TestMetafile::corpus() {
     QString error;
     try {
         metafile = Metafile::load(data, format);
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         error = e.message();
     }
     if (expect == u"fails") {
@@ -651,7 +651,7 @@ void TestMetafile::regressionFilesPlay() {
     try {
         metafile = Metafile::load(data, path.endsWith(u".emf") ? Metafile::Format::Emf
                                                                : Metafile::Format::Wmf);
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         QCOMPARE(e.message(), QStringLiteral("Metafile is not valid"));
         return;
     }

@@ -236,7 +236,7 @@ void TestBackImage::failedLoadKeepsPictureVisibilityAndMark() {
     // shows it; that report has its own test).
     try {
         m_form->SelectBackImageMenuClick();
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         shown = toolkit::Application::errorText(e.message());
     }
     QVERIFY2(shown.startsWith(message), qPrintable(shown));

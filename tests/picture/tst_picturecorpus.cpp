@@ -100,7 +100,7 @@ void TestPictureCorpus::corpus() {
     QString error;
     try {
         loaded = picture::loadPictureFile(file);
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         error = e.message();
     }
 

@@ -98,7 +98,7 @@ void TestPictureLoader::extensionRule() {
         QCOMPARE(p.isEmpty() ? QStringLiteral("empty") : QStringLiteral("raster"), outcome);
         if (!p.isEmpty())
             QCOMPARE(p.size(), QSize(30, 20));
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         QCOMPARE(e.message(), outcome);
     }
 }
@@ -148,7 +148,7 @@ void TestPictureLoader::damagedFiles() {
     try {
         picture::loadPictureFile(path);
         QFAIL("loaded a damaged file");
-    } catch (const picture::PictureError& e) {
+    } catch (const picture::Error& e) {
         QCOMPARE(e.message(), message);
     }
 }
@@ -182,7 +182,7 @@ void TestPictureLoader::filesThatAreNotRegular() {
         try {
             picture::loadPictureFile(path);
             return QStringLiteral("loaded");
-        } catch (const picture::PictureError& e) {
+        } catch (const picture::Error& e) {
             return e.message();
         }
     });

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 // The label's elements on their own: auto-sizing labels, shape geometry and
 // the memo set-up.
@@ -26,6 +27,8 @@ private slots:
     void labelIsTransparentAndClipped();
     void titleWiderThanItsBoxIsCut_data();
     void titleWiderThanItsBoxIsCut();
+    void fontPartsShow_data();
+    void fontPartsShow();
 
     void circleGeometry_data();
     void circleGeometry();
@@ -211,6 +214,76 @@ void TestElements::titleWiderThanItsBoxIsCut() {
     QVERIFY2(last >= left + box - 4, qPrintable(QString::number(last)));
     if (alignment & Qt::AlignHCenter)
         QVERIFY2(first <= left + 3, qPrintable(QString::number(first)));
+}
+
+// Labels and text columns take each part of their font as a window
+// description sets it, by property, and show it at once: the label re-measured
+// to its text, the column drawing in it.
+void TestElements::fontPartsShow_data() {
+    QTest::addColumn<bool>("label");
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<QVariant>("value");
+    const std::pair<const char*, QVariant> parts[] = {
+        {"fontFace", QStringLiteral("DejaVu Serif")},
+        {"fontHeight", -20},
+        {"fontBold", true},
+        {"fontUnderline", true},
+        {"fontColor", QColor(Qt::blue)},
+    };
+    for (const bool label : {true, false})
+        for (const auto& [part, value] : parts)
+            QTest::addRow("%s %s", label ? "label" : "memo", part)
+                << label << QByteArray(part) << value;
+}
+
+void TestElements::fontPartsShow() {
+    QFETCH(bool, label);
+    QFETCH(QByteArray, part);
+    QFETCH(QVariant, value);
+    std::unique_ptr<QWidget> element;
+    if (label)
+        element = std::make_unique<toolkit::TextLabel>();
+    else
+        element = std::make_unique<toolkit::Memo>();
+    auto* holder = dynamic_cast<toolkit::FontHolder*>(element.get());
+    QVERIFY(holder);
+    element->setProperty("fontFace", QStringLiteral("DejaVu Sans"));
+    element->setProperty("fontHeight", -12);
+    element->setProperty(label ? "text" : "plainText", QStringLiteral("CD标题 Wg"));
+    const QSize before = element->size();
+
+    QVERIFY2(element->setProperty(part.constData(), value), "not a property of the element");
+    QCOMPARE(element->property(part.constData()), value);
+    const toolkit::FontRecord& record = holder->fontRecord();
+    const QFont shown = element->font();
+    QCOMPARE(shown, record.toQFont().resolve(shown));
+    if (part == "fontHeight")
+        QCOMPARE(shown.pixelSize(), 20);
+    if (part == "fontBold")
+        QVERIFY(shown.bold());
+    if (part == "fontUnderline")
+        QVERIFY(shown.underline());
+    if (part == "fontFace")
+        QCOMPARE(record.face, value.toString());
+    if (part == "fontColor") {
+        QCOMPARE(record.color, QColor(Qt::blue));
+        if (!label)
+            QCOMPARE(element->palette().color(QPalette::Text), QColor(Qt::blue));
+        const QImage image = render(*element);
+        bool blue = false;
+        for (int y = 0; y < image.height() && !blue; ++y)
+            for (int x = 0; x < image.width() && !blue; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue = c.blue() - c.red() > 100 && c.blue() - c.green() > 100;
+            }
+        QVERIFY2(blue, "the text is not drawn in the new colour");
+    }
+    if (label) {
+        const auto* text = static_cast<toolkit::TextLabel*>(element.get());
+        QCOMPARE(element->size(), toolkit::TextLabel::measure(text->text(), shown));
+        if (part == "fontHeight")
+            QVERIFY(element->height() > before.height());
+    }
 }
 
 void TestElements::circleGeometry_data() {

@@ -15,7 +15,6 @@ public:
     explicit GraphicElement(QWidget* parent = nullptr);
 
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
-    QMenu* popupMenu() const { return m_popupMenu; }
 
     // Position and size in the panel's coordinates, as the commands set them.
     void setLeft(int left) { move(left, y()); }

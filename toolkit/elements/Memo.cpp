@@ -30,7 +30,7 @@ Memo::Memo(QWidget* parent)
     setPalette(p);
     viewport()->setAutoFillBackground(true);
     setAutoFillBackground(true);
-    applyFont();
+    fontChanged();
     setSelectionShown(false);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &Memo::keepCaretInView);
 }
@@ -52,29 +52,10 @@ void Memo::setLines(const QStringList& lines) {
     keepCaretInView();
 }
 
-void Memo::setFontRecord(const FontRecord& font) {
-    m_font = font;
-    applyFont();
-}
-
-void Memo::setFontFace(const QString& face) {
-    m_font.face = face;
-    applyFont();
-}
-
-void Memo::setFontHeight(int height) {
-    m_font.height = height;
-    applyFont();
-}
-
-void Memo::setFontCharset(int charset) {
-    m_font.charset = charset;
-}
-
-void Memo::applyFont() {
-    setFont(m_font.toQFont());
+void Memo::fontChanged() {
+    setFont(fontRecord().toQFont());
     QPalette p = palette();
-    p.setColor(QPalette::Text, m_font.color);
+    p.setColor(QPalette::Text, fontRecord().color);
     setPalette(p);
     ensureCursorVisible();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/fonts/FontRecord.h"
+#include "toolkit/elements/FontHolder.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -13,31 +13,24 @@ namespace toolkit {
 // selection shows only while it has the focus, and the caret's line stays in
 // view. A right-click focuses it and opens its own popup menu, never the
 // standard edit menu.
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, public FontHolder {
     Q_OBJECT
     Q_PROPERTY(QStringList lines READ lines WRITE setLines)
     Q_PROPERTY(QString fontFace READ fontFace WRITE setFontFace)
     Q_PROPERTY(int fontHeight READ fontHeight WRITE setFontHeight)
     Q_PROPERTY(int fontCharset READ fontCharset WRITE setFontCharset)
+    Q_PROPERTY(QColor fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(bool fontBold READ fontBold WRITE setFontBold)
+    Q_PROPERTY(bool fontUnderline READ fontUnderline WRITE setFontUnderline)
 public:
     explicit Memo(QWidget* parent = nullptr);
 
     void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
-    QMenu* popupMenu() const { return m_popupMenu; }
 
     // Puts the lines in one after another at the caret, each followed by a
     // line break; the caret stays after the last one.
     QStringList lines() const;
     void setLines(const QStringList& lines);
-
-    const FontRecord& fontRecord() const { return m_font; }
-    void setFontRecord(const FontRecord& font);
-    QString fontFace() const { return m_font.face; }
-    void setFontFace(const QString& face);
-    int fontHeight() const { return m_font.height; }
-    void setFontHeight(int height);
-    int fontCharset() const { return m_font.charset; }
-    void setFontCharset(int charset);
 
     // Draws the column as it shows onto `painter`, in the column's own
     // coordinates: its background and the lines in view at its scroll
@@ -53,17 +46,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void fontChanged() override;
 
 private:
     static constexpr int kSideMargin = 2;
 
-    void applyFont();
     void drawFontFor(qreal scale);
     void keepCaretInView();
     void setSelectionShown(bool shown);
 
     QPointer<QMenu> m_popupMenu;
-    FontRecord m_font;
 };
 
 } // namespace toolkit

@@ -30,47 +30,13 @@ void TextLabel::setText(const QString& text) {
     if (text == m_text)
         return; // the same text does not re-measure
     m_text = text;
-    adjustSize();
+    fitToText();
     update();
 }
 
 void TextLabel::setAlignment(Qt::Alignment alignment) {
     m_alignment = alignment;
     update();
-}
-
-void TextLabel::setFontRecord(const FontRecord& font) {
-    m_font = font;
-    fontChanged();
-}
-
-void TextLabel::setFontFace(const QString& face) {
-    m_font.face = face;
-    fontChanged();
-}
-
-void TextLabel::setFontHeight(int height) {
-    m_font.height = height;
-    fontChanged();
-}
-
-void TextLabel::setFontCharset(int charset) {
-    m_font.charset = charset;
-}
-
-void TextLabel::setFontColor(const QColor& color) {
-    m_font.color = color;
-    update();
-}
-
-void TextLabel::setFontBold(bool bold) {
-    m_font.bold = bold;
-    fontChanged();
-}
-
-void TextLabel::setFontUnderline(bool underline) {
-    m_font.underline = underline;
-    fontChanged();
 }
 
 void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -80,12 +46,12 @@ void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TextLabel::fontChanged() {
-    setFont(m_font.toQFont());
-    adjustSize();
+    setFont(fontRecord().toQFont());
+    fitToText();
     update();
 }
 
-void TextLabel::adjustSize() {
+void TextLabel::fitToText() {
     resize(measure(m_text, font()));
 }
 
@@ -104,7 +70,7 @@ void TextLabel::paint(QPainter& painter) const {
     if (underline)
         drawn.setUnderline(false);
     painter.setFont(drawn);
-    painter.setPen(m_font.color);
+    painter.setPen(fontRecord().color);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
     QRect bounds;
     painter.drawText(rect(), int(horizontal | Qt::AlignTop) | kTextFlags, m_text, &bounds);
@@ -113,7 +79,7 @@ void TextLabel::paint(QPainter& painter) const {
         const int thickness = std::max(1, metrics.lineWidth());
         const int below = bounds.top() + metrics.ascent() + metrics.underlinePos();
         const int y = std::min(below, bounds.top() + metrics.height() - thickness);
-        painter.fillRect(QRect(bounds.left(), y, bounds.width(), thickness), m_font.color);
+        painter.fillRect(QRect(bounds.left(), y, bounds.width(), thickness), fontRecord().color);
     }
 }
 

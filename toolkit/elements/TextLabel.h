@@ -1,7 +1,7 @@
 #pragma once
 
+#include "toolkit/elements/FontHolder.h"
 #include "toolkit/elements/GraphicElement.h"
-#include "toolkit/fonts/FontRecord.h"
 
 namespace toolkit {
 
@@ -9,7 +9,7 @@ namespace toolkit {
 // its bounds, clipped to them. Whenever its text or font changes it sizes
 // itself to the text's extent, keeping Left and Top (also when centred).
 // "&" underlines the next character; "&&" draws one "&".
-class TextLabel : public GraphicElement {
+class TextLabel : public GraphicElement, public FontHolder {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment)
@@ -28,22 +28,6 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
-    const FontRecord& fontRecord() const { return m_font; }
-    void setFontRecord(const FontRecord& font);
-
-    QString fontFace() const { return m_font.face; }
-    void setFontFace(const QString& face);
-    int fontHeight() const { return m_font.height; }
-    void setFontHeight(int height);
-    int fontCharset() const { return m_font.charset; }
-    void setFontCharset(int charset);
-    QColor fontColor() const { return m_font.color; }
-    void setFontColor(const QColor& color);
-    bool fontBold() const { return m_font.bold; }
-    void setFontBold(bool bold);
-    bool fontUnderline() const { return m_font.underline; }
-    void setFontUnderline(bool underline);
-
     // The extent of `text` in `font` as the label measures it.
     static QSize measure(const QString& text, const QFont& font);
 
@@ -56,14 +40,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void fontChanged() override;
 
 private:
-    void fontChanged();
-    void adjustSize();
+    // Sizes the label to its text's extent, keeping Left and Top.
+    void fitToText();
 
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    FontRecord m_font;
 };
 
 } // namespace toolkit

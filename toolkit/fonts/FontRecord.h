@@ -8,19 +8,13 @@
 
 namespace toolkit {
 
-// The character sets of a logical font live with the face table.
-using picture::AnsiCharset;
-using picture::Charset;
-using picture::DefaultCharset;
-using picture::Gb2312Charset;
-
 // A font as the label keeps it: face, height in pixels (negative: the
 // character height without internal leading, i.e. the em size; positive: the
 // cell height), character set, colour and style.
 struct FontRecord {
     QString face = QStringLiteral("MS Sans Serif");
     int height = -11;
-    int charset = DefaultCharset;
+    int charset = picture::DefaultCharset; // the character sets live with the face table
     QColor color = Qt::black;
     bool bold = false;
     bool italic = false;

@@ -1,7 +1,8 @@
 #include "toolkit/print/PrintDialog.h"
 
 #include "toolkit/core/Error.h"
-#include "toolkit/print/PrintServer.h"
+#include "toolkit/print/PrinterState.h"
+#include "toolkit/print/ServerReply.h"
 
 #include <QChildEvent>
 #include <QComboBox>
@@ -9,6 +10,46 @@
 #include <QSignalBlocker>
 
 namespace toolkit {
+
+namespace {
+
+void refuseWhilePrinting(const PrinterState& state) {
+    if (state.printing())
+        throw Error(QStringLiteral("Printing in progress"));
+}
+
+} // namespace
+
+bool PrintDialog::run(QWidget* parent) {
+    PrinterState& state = PrinterState::instance();
+    // The dialog reads the printers from the print server on the windows'
+    // thread: it opens only when the server has just answered.
+    QPrinter& selected = state.printer(state.askPrintServer());
+    // The dialog works on a copy, so that Cancel leaves everything as it was.
+    QPrinter copy(QPrinter::HighResolution);
+    copyPrinterSettings(copy, selected);
+    copy.setCollateCopies(state.collate());
+    PrintDialog dialog(&copy, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        if (dialog.serverSilent()) {
+            refuseWhilePrinting(state); // a job of ours waits on that server
+            throw Error(QStringLiteral("Printer selected is not valid"));
+        }
+        return false;
+    }
+    refuseWhilePrinting(state);
+    state.setCollate(copy.collateCopies());
+    copy.setCollateCopies(selected.collateCopies());
+    // Unless the user confirmed the printer's properties, the dialog has put
+    // the printer's defaults in: keep the paper, orientation and driver
+    // options (paper source ...) in use.
+    if (!dialog.propertiesConfirmed()) {
+        copy.setPageLayout(selected.pageLayout());
+        copyJobOptions(copy, selected);
+    }
+    state.select(copy);
+    return true;
+}
 
 PrintDialog::PrintDialog(QPrinter* printer, QWidget* parent)
     : QPrintDialog(printer, parent)
@@ -36,14 +77,10 @@ void PrintDialog::guardPrinterChoice() {
         return;
     m_printerIndex = printers->currentIndex();
     connect(printers, &QComboBox::currentIndexChanged, this, [this, printers, widget](int index) {
-        bool answered = false;
-        try {
-            answered = PrintServer::printers().has_value();
-        } catch (const Abort&) {
-            reject(); // the program is ending
+        const ServerReply reply = askServerFrom(*this);
+        if (reply == ServerReply::Ending)
             return;
-        }
-        if (!answered) {
+        if (reply == ServerReply::Silent) {
             const QSignalBlocker blocker(printers);
             printers->setCurrentIndex(m_printerIndex);
             return;
@@ -63,12 +100,10 @@ void PrintDialog::setVisible(bool visible) {
 }
 
 void PrintDialog::accept() {
-    try {
-        m_serverSilent = !PrintServer::printers();
-    } catch (const Abort&) {
-        reject(); // the program is ending
+    const ServerReply reply = askServerFrom(*this);
+    if (reply == ServerReply::Ending)
         return;
-    }
+    m_serverSilent = reply == ServerReply::Silent;
     if (m_serverSilent) {
         reject();
         return;

@@ -13,6 +13,13 @@ namespace toolkit {
 class PrintDialog : public QPrintDialog {
     Q_OBJECT
 public:
+    // Shows the dialog on the selected printer and its settings. OK makes the
+    // chosen printer and settings the selected ones (true); Cancel changes
+    // nothing (false). Throws "Printer selected is not valid" when the print
+    // server stopped answering, "Printing in progress" while a job of ours
+    // waits on it.
+    static bool run(QWidget* parent);
+
     explicit PrintDialog(QPrinter* printer, QWidget* parent = nullptr);
 
     // True when the properties (paper, orientation ...) of the printer now

@@ -4,6 +4,7 @@
 #include "toolkit/print/PaperSources.h"
 #include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"
+#include "toolkit/print/ServerReply.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,6 +18,25 @@
 #include <algorithm>
 
 namespace toolkit {
+
+bool PrinterSetupDialog::run(QWidget* parent) {
+    PrinterState& state = PrinterState::instance();
+    QPrinter& selected = state.printer(state.askPrintServer());
+    QPrinter copy(QPrinter::HighResolution);
+    copyPrinterSettings(copy, selected);
+    PrinterSetupDialog dialog(copy, state.printerNames(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (state.printing())
+        throw Error(QStringLiteral("Printing in progress"));
+    // Another printer is looked up on the windows' thread: only on a server
+    // that has just answered.
+    if (dialog.printerBox()->currentText() != copy.printerName() && !PrintServer::printers())
+        throw Error(QStringLiteral("Printer selected is not valid"));
+    dialog.apply();
+    state.select(copy);
+    return true;
+}
 
 PrinterSetupDialog::PrinterSetupDialog(QPrinter& printer, const QStringList& printers,
                                        QWidget* parent)
@@ -63,14 +83,10 @@ PrinterSetupDialog::PrinterSetupDialog(QPrinter& printer, const QStringList& pri
 void PrinterSetupDialog::printerChanged() {
     // The papers and sources of another printer are read from the print
     // server on the windows' thread: only when it has just answered.
-    bool answered = false;
-    try {
-        answered = PrintServer::printers().has_value();
-    } catch (const Abort&) {
-        reject(); // the program is ending
+    const ServerReply reply = askServerFrom(*this);
+    if (reply == ServerReply::Ending)
         return;
-    }
-    if (!answered) {
+    if (reply == ServerReply::Silent) {
         m_papers->clear();
         m_sources->clear();
         m_sources->addItem(tr("Default"));

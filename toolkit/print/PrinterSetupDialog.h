@@ -13,6 +13,11 @@ namespace toolkit {
 class PrinterSetupDialog : public QDialog {
     Q_OBJECT
 public:
+    // Shows the dialog on the selected printer's settings, with the same rules
+    // as the print dialog's: OK selects the choice (true), Cancel changes
+    // nothing (false).
+    static bool run(QWidget* parent);
+
     PrinterSetupDialog(QPrinter& printer, const QStringList& printers, QWidget* parent = nullptr);
 
     // Writes the choice into the printer given to the constructor.

@@ -1,5 +1,6 @@
 #include "toolkit/web/StripDocking.h"
 
+#include "toolkit/core/AttachedOnce.h"
 #include "toolkit/windows/WindowFrame.h"
 #include "toolkit/windows/WindowRole.h"
 #include "toolkit/windows/X11.h"
@@ -20,7 +21,6 @@ public:
     FrameArrivalHook(QWidget& strip, const QWidget& mainWindow)
         : QObject(&strip)
         , m_main(&mainWindow) {
-        setObjectName(QStringLiteral("toolkit::FrameArrivalHook"));
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~FrameArrivalHook() override {
@@ -70,11 +70,9 @@ private:
 
 void dockUnder(QWidget& strip, const QWidget& mainWindow) {
     keepWith(strip, mainWindow, Listing::Hidden);
-    if (auto* hook = strip.findChild<QObject*>(QStringLiteral("toolkit::FrameArrivalHook"),
-                                               Qt::FindDirectChildrenOnly))
-        static_cast<FrameArrivalHook*>(hook)->follow(mainWindow);
-    else
-        new FrameArrivalHook(strip, mainWindow);
+    attachedOnce<FrameArrivalHook>(strip, QStringLiteral("toolkit::FrameArrivalHook"), [&] {
+        return new FrameArrivalHook(strip, mainWindow);
+    }).follow(mainWindow);
 
     const QRect outer = outerFrame(mainWindow);
     const QPoint top(strip.x(), outer.top() + outer.height());

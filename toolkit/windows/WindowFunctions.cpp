@@ -1,5 +1,6 @@
 #include "toolkit/windows/WindowFunctions.h"
 
+#include "toolkit/core/AttachedOnce.h"
 #include "toolkit/windows/X11.h"
 
 #include <QEvent>
@@ -74,7 +75,6 @@ class MinimiseFunction : public QObject {
 public:
     explicit MinimiseFunction(QWidget& window)
         : QObject(&window) {
-        setObjectName(QStringLiteral("toolkit::MinimiseFunction"));
         window.installEventFilter(this);
     }
 
@@ -88,9 +88,8 @@ public:
 } // namespace
 
 void allowMinimiseWithoutBox(QWidget& window) {
-    if (!window.findChild<QObject*>(QStringLiteral("toolkit::MinimiseFunction"),
-                                    Qt::FindDirectChildrenOnly))
-        new MinimiseFunction(window);
+    attachedOnce<MinimiseFunction>(window, QStringLiteral("toolkit::MinimiseFunction"),
+                                   [&window] { return new MinimiseFunction(window); });
 }
 
 } // namespace toolkit

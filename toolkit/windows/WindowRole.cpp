@@ -1,5 +1,6 @@
 #include "toolkit/windows/WindowRole.h"
 
+#include "toolkit/core/AttachedOnce.h"
 #include "toolkit/windows/X11.h"
 
 #include <QEvent>
@@ -79,14 +80,13 @@ public:
         : QObject(const_cast<QWidget*>(&owner))
         , m_owner(owner)
         , m_last(QGuiApplication::focusWindow()) {
-        setObjectName(QStringLiteral("toolkit::FocusReturn"));
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::focusChanged);
     }
 
     static FocusReturn& of(const QWidget& owner) {
-        auto* found = owner.findChild<FocusReturn*>(QStringLiteral("toolkit::FocusReturn"),
-                                                    Qt::FindDirectChildrenOnly);
-        return found ? *found : *new FocusReturn(owner);
+        return attachedOnce<FocusReturn>(const_cast<QWidget&>(owner),
+                                         QStringLiteral("toolkit::FocusReturn"),
+                                         [&owner] { return new FocusReturn(owner); });
     }
 
     // Told by every tie of the owner; the first of them counts.
@@ -135,7 +135,6 @@ public:
         : QObject(&window)
         , m_window(window)
         , m_listing(listing) {
-        setObjectName(QStringLiteral("toolkit::OwnerTie"));
         window.installEventFilter(this);
         follow(owner);
         FocusReturn::of(owner);
@@ -277,12 +276,9 @@ private:
 } // namespace
 
 void keepWith(QWidget& window, const QWidget& owner, Listing listing) {
-    // The only child of that name is the tie made here.
-    if (auto* tie = window.findChild<QObject*>(QStringLiteral("toolkit::OwnerTie"),
-                                               Qt::FindDirectChildrenOnly))
-        static_cast<OwnerTie*>(tie)->set(owner, listing);
-    else
-        new OwnerTie(window, owner, listing);
+    attachedOnce<OwnerTie>(window, QStringLiteral("toolkit::OwnerTie"), [&] {
+        return new OwnerTie(window, owner, listing);
+    }).set(owner, listing);
 }
 
 } // namespace toolkit

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
         metafile->play(painter, QRectF(canvas.rect()));
-    } catch (const picture::PictureError&) {
+    } catch (const picture::Error&) {
     } catch (const std::bad_alloc&) { // reported to the user as "Out of memory"
     }
     return 0;

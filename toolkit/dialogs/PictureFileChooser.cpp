@@ -1,4 +1,4 @@
-#include "toolkit/dialogs/OpenPictureDialog.h"
+#include "toolkit/dialogs/PictureFileChooser.h"
 
 #include "picture/PictureLoader.h"
 #include "toolkit/dialogs/PicturePreview.h"
@@ -38,12 +38,12 @@ QStringList namePatterns(const QString& filter) {
 
 } // namespace
 
-OpenPictureDialog::OpenPictureDialog(QObject* parent)
+PictureFileChooser::PictureFileChooser(QObject* parent)
     : QObject(parent) {
     setObjectName(QStringLiteral("OpenPictureDialog1"));
 }
 
-bool OpenPictureDialog::execute(QWidget* parent) {
+bool PictureFileChooser::execute(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
     // Qt's own dialog, so that the preview pane can sit beside the list.
