@@ -1,5 +1,6 @@
 #include "toolkit/web/BrowserModule.h"
 
+#include "toolkit/core/QtInternals.h"
 #include "toolkit/web/BrowserEngine.h"
 #include "toolkit/web/EngineInstallation.h"
 
@@ -9,11 +10,6 @@
 #include <QPluginLoader>
 #include <QtGlobal>
 #include <cstdio>
-
-// Qt's application-wide OpenGL context, the one Qt::AA_ShareOpenGLContexts
-// makes the application object create (QtGui exports it for the browser
-// engine; it has no public header).
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace toolkit {
 
@@ -64,7 +60,7 @@ void prepareForEngine() {
     qInstallMessageHandler(g_handler);
     auto* context = new QOpenGLContext(qApp);
     context->create();
-    qt_gl_set_global_share_context(context);
+    qtInternals::setGlobalShareContext(context);
 }
 
 } // namespace
