@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <QtTest>
 #include <vector>
@@ -64,11 +65,27 @@ bool TestX11Windows::mapped(const QWidget& w) {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+namespace {
+
+// What the program says about the window manager, when asked to.
+QStringList g_managerNotes;
+QtMessageHandler g_previous = nullptr;
+
+void noteManager(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "morvane.windows.manager") == 0)
+        g_managerNotes << text;
+    g_previous(type, context, text);
+}
+
+} // namespace
+
 void TestX11Windows::initTestCase() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         QSKIP("needs an X server (run through xcb-test.sh)");
     m_c = x11->connection();
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.windows.manager.info=true"));
+    g_previous = qInstallMessageHandler(noteManager);
 }
 
 void TestX11Windows::withoutManagerTheWindowIsItsOwnFrame() {
@@ -80,6 +97,9 @@ void TestX11Windows::withoutManagerTheWindowIsItsOwnFrame() {
     clock.start();
     QCOMPARE(toolkit::askFrameExtents(window), QMargins());
     QVERIFY2(clock.elapsed() < 400, "asked a manager that is not there");
+    // The manager looked for is named in the diagnostics: here, none.
+    QCOMPARE(g_managerNotes.filter(QStringLiteral("window manager")),
+             QStringList{QStringLiteral("no window manager")});
     toolkit::placeFrameAt(window, QPoint(120, 1));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
