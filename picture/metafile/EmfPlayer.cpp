@@ -772,7 +772,8 @@ void playRecord(const RecordReader& r, quint32 type, const EmfHeader& header, Pl
                         playRegion(r, type, pb) || playTextRecord(r, type, pb) ||
                         playBitmap(r, type, pb) || playGradient(r, type, pb);
     qCDebug(lcMetafile).nospace() << U_emr_names(type) << " (" << type << ", " << r.size()
-                                  << " bytes)" << (played ? "" : ": not played");
+                                  << " bytes)"
+                                  << (played || type == U_EMR_HEADER ? "" : ": not played");
 }
 
 } // namespace
