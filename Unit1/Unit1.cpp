@@ -11,9 +11,9 @@
 #include "toolkit/print/FormPrinter.h"
 #include "toolkit/print/PrintDialog.h"
 #include "toolkit/print/PrinterSetupDialog.h"
+#include "toolkit/windows/MinimiseFunction.h"
 #include "toolkit/windows/WindowFrame.h"
-#include "toolkit/windows/WindowFunctions.h"
-#include "toolkit/windows/WindowRole.h"
+#include "toolkit/windows/WindowTie.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -275,7 +275,7 @@ void TForm1::AboutClick() {
         return;
     // A window of the program with its own frame and close box, but no entry
     // of its own in task bars or pagers; it is minimised with the main window.
-    toolkit::keepWith(*Form3, *this, toolkit::Listing::Hidden);
+    toolkit::keepWith(*Form3, *this);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();

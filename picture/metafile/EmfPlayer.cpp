@@ -2,6 +2,7 @@
 
 #include "picture/BmpDecoder.h"
 #include "picture/Picture.h"
+#include "picture/metafile/Logging.h"
 #include "picture/metafile/Playback.h"
 #include "picture/metafile/RecordReader.h"
 #include "picture/metafile/Records.h"
@@ -765,10 +766,14 @@ bool playGradient(const RecordReader& r, quint32 type, Playback& pb) {
 // Applies one record by its family. Comments (EMF+ included) and records
 // without a visible effect are skipped.
 void playRecord(const RecordReader& r, quint32 type, const EmfHeader& header, Playback& pb) {
-    playState(r, type, header, pb) || playWorldTransform(r, type, pb) || playObject(r, type, pb) ||
-        playPoly(r, type, pb) || playShape(r, type, pb) || playPath(type, pb) ||
-        playClip(r, type, pb) || playRegion(r, type, pb) || playTextRecord(r, type, pb) ||
-        playBitmap(r, type, pb) || playGradient(r, type, pb);
+    const bool played = playState(r, type, header, pb) || playWorldTransform(r, type, pb) ||
+                        playObject(r, type, pb) || playPoly(r, type, pb) ||
+                        playShape(r, type, pb) || playPath(type, pb) || playClip(r, type, pb) ||
+                        playRegion(r, type, pb) || playTextRecord(r, type, pb) ||
+                        playBitmap(r, type, pb) || playGradient(r, type, pb);
+    qCDebug(lcMetafile).nospace() << U_emr_names(type) << " (" << type << ", " << r.size()
+                                  << " bytes)"
+                                  << (played || type == U_EMR_HEADER ? "" : ": not played");
 }
 
 } // namespace
@@ -789,8 +794,11 @@ void playEmf(QByteArrayView data, const EmfHeader& header, Playback& pb) {
         // A record whose contents do not fit its size is skipped. Text records
         // are left to our own field checks: the checker refuses those without
         // an advance array, which writers omit and which play fine.
-        if (checkedByLibrary(type) && !U_emf_record_safe(raw))
+        if (checkedByLibrary(type) && !U_emf_record_safe(raw)) {
+            qCDebug(lcMetafile).nospace() << U_emr_names(type) << " (" << type << ", " << size
+                                          << " bytes): malformed, skipped";
             continue;
+        }
         playRecord(r, type, header, pb);
     }
 }

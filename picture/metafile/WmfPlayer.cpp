@@ -3,9 +3,12 @@
 #include "picture/BmpDecoder.h"
 #include "picture/Picture.h"
 #include "picture/metafile/BoundsOutput.h"
+#include "picture/metafile/Logging.h"
 #include "picture/metafile/Playback.h"
 #include "picture/metafile/RecordReader.h"
 #include "picture/metafile/Records.h"
+
+#include <uwmf.h>
 
 namespace picture::metafile {
 
@@ -348,8 +351,12 @@ bool playRecord(const RecordReader& r, quint16 word, Playback& pb) {
     const auto function = F(word);
     if (function == F::Eof)
         return false;
-    playState(r, function, pb) || playObject(r, function, pb) || playShape(r, function, pb) ||
-        playClip(r, function, pb) || playText(r, function, pb) || playBitmap(r, function, pb);
+    const bool played = playState(r, function, pb) || playObject(r, function, pb) ||
+                        playShape(r, function, pb) || playClip(r, function, pb) ||
+                        playText(r, function, pb) || playBitmap(r, function, pb);
+    qCDebug(lcMetafile).nospace() << U_wmr_names(word & 0xff) << " (0x" << Qt::hex << word
+                                  << Qt::dec << ", " << r.size() << " bytes)"
+                                  << (played ? "" : ": not played");
     return true;
 }
 

@@ -1,16 +1,15 @@
 #include "toolkit/web/StripDocking.h"
+#include "toolkit/windows/MinimiseFunction.h"
 #include "toolkit/windows/WindowFrame.h"
-#include "toolkit/windows/WindowFunctions.h"
-#include "toolkit/windows/WindowRole.h"
+#include "toolkit/windows/WindowTie.h"
+#include "toolkit/windows/X11.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <QtTest>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
-#include <xcb/xcb.h>
 
 // On a real X server without a window manager: what the program writes for
 // managers, how it asks them about frames, and the strip following a frame
@@ -21,7 +20,6 @@ private slots:
     void initTestCase();
     void withoutManagerTheWindowIsItsOwnFrame();
     void stripDocksAgainWhenAFrameIsAnnounced();
-    void tiesAreWrittenForManagers_data();
     void tiesAreWrittenForManagers();
     void tiedWindowIsMinimisedWithItsOwner_data();
     void tiedWindowIsMinimisedWithItsOwner();
@@ -38,24 +36,12 @@ private:
 };
 
 xcb_atom_t TestX11Windows::atom(const char* name) {
-    auto* reply =
-        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
+    return toolkit::x11::atom(m_c, name);
 }
 
 std::vector<uint32_t> TestX11Windows::property(const QWidget& w, const char* name,
                                                xcb_atom_t type) {
-    auto* reply = xcb_get_property_reply(
-        m_c, xcb_get_property(m_c, 0, xcb_window_t(w.winId()), atom(name), type, 0, 64), nullptr);
-    std::vector<uint32_t> values;
-    if (reply && reply->format == 32 && reply->type == type) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
+    return toolkit::x11::property(m_c, xcb_window_t(w.winId()), atom(name), type);
 }
 
 void TestX11Windows::setManagerState(const QWidget& w, bool iconic) {
@@ -73,18 +59,33 @@ void TestX11Windows::setManagerState(const QWidget& w, bool iconic) {
 bool TestX11Windows::mapped(const QWidget& w) {
     if (!w.internalWinId())
         return false;
-    auto* reply = xcb_get_window_attributes_reply(
-        m_c, xcb_get_window_attributes(m_c, xcb_window_t(w.internalWinId())), nullptr);
-    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return viewable;
+    const toolkit::x11::Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(
+            m_c, xcb_get_window_attributes(m_c, xcb_window_t(w.internalWinId())), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
+
+namespace {
+
+// What the program says about the window manager, when asked to.
+QStringList g_managerNotes;
+QtMessageHandler g_previous = nullptr;
+
+void noteManager(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "morvane.windows.manager") == 0)
+        g_managerNotes << text;
+    g_previous(type, context, text);
+}
+
+} // namespace
 
 void TestX11Windows::initTestCase() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         QSKIP("needs an X server (run through xcb-test.sh)");
     m_c = x11->connection();
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.windows.manager.info=true"));
+    g_previous = qInstallMessageHandler(noteManager);
 }
 
 void TestX11Windows::withoutManagerTheWindowIsItsOwnFrame() {
@@ -96,6 +97,9 @@ void TestX11Windows::withoutManagerTheWindowIsItsOwnFrame() {
     clock.start();
     QCOMPARE(toolkit::askFrameExtents(window), QMargins());
     QVERIFY2(clock.elapsed() < 400, "asked a manager that is not there");
+    // The manager looked for is named in the diagnostics: here, none.
+    QCOMPARE(g_managerNotes.filter(QStringLiteral("window manager")),
+             QStringList{QStringLiteral("no window manager")});
     toolkit::placeFrameAt(window, QPoint(120, 1));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -128,20 +132,11 @@ void TestX11Windows::stripDocksAgainWhenAFrameIsAnnounced() {
     QCOMPARE(toolkit::frameExtents(mainWindow), QMargins(2, 30, 2, 3));
 }
 
-void TestX11Windows::tiesAreWrittenForManagers_data() {
-    QTest::addColumn<int>("listing");
-    QTest::addColumn<bool>("skipped");
-    QTest::newRow("framed") << int(toolkit::Listing::Framed) << false;
-    QTest::newRow("hidden from task bars") << int(toolkit::Listing::Hidden) << true;
-}
-
 void TestX11Windows::tiesAreWrittenForManagers() {
-    QFETCH(int, listing);
-    QFETCH(bool, skipped);
     QWidget owner;
     owner.show();
     QWidget window;
-    toolkit::keepWith(window, owner, toolkit::Listing(listing));
+    toolkit::keepWith(window, owner);
     for (int show = 0; show < 2; ++show) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -149,7 +144,7 @@ void TestX11Windows::tiesAreWrittenForManagers() {
                  std::vector<uint32_t>{uint32_t(owner.winId())});
         const auto states = property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
         for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            QCOMPARE(std::count(states.begin(), states.end(), atom(name)), skipped ? 1 : 0);
+            QCOMPARE(std::count(states.begin(), states.end(), atom(name)), 1);
         window.hide();
     }
 }
@@ -192,7 +187,7 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
     QWidget window;
     window.resize(100, 50);
     window.move(300, 300);
-    toolkit::keepWith(window, owner, toolkit::Listing::Hidden);
+    toolkit::keepWith(window, owner);
     if (shownBefore) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

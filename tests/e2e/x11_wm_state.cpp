@@ -5,13 +5,14 @@
 // (ICCCM 4.1.3.1: the manager owns WM_STATE and does the (un)mapping). The
 // window is given in decimal or as 0x... hexadecimal. Exit code 0 on
 // success, 2 on bad arguments, 1 when the display cannot be reached.
+// Links no Qt: of the program's X11 helpers it takes the reply holder only.
+#include "toolkit/windows/X11.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -19,9 +20,8 @@ constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kIconicState = 3;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
+    const toolkit::x11::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         xcb_map_window(c, window);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
     // A round trip, so that the requests have reached the server.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    toolkit::x11::Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return 0;
 }

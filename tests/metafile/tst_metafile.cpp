@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGlyphRun>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtTest>
@@ -51,6 +52,7 @@ private slots:
     void ligaturesLaidOutByTheProducerShow();
     void wmfWithoutWindowIsFramedByItsDrawing_data();
     void wmfWithoutWindowIsFramedByItsDrawing();
+    void recordsAreNamedWhenAsked();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -917,6 +919,39 @@ void TestMetafile::wmfWithoutWindowIsFramedByItsDrawing() {
     QFETCH(QByteArray, file);
     QFETCH(QSize, size);
     QCOMPARE(Metafile::load(file, Metafile::Format::Wmf)->sizeInPixels(), size);
+}
+
+namespace {
+QStringList g_records;
+QtMessageHandler g_previous = nullptr;
+void noteRecord(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "morvane.metafile") == 0)
+        g_records << text;
+    else
+        g_previous(type, context, text);
+}
+} // namespace
+
+// With its diagnostics on, the player names each record it plays and says
+// which it leaves unplayed.
+void TestMetafile::recordsAreNamedWhenAsked() {
+    const QByteArray emf = EmfBuilder(100, 100)
+                               .record(43, {10, 10, 90, 90}) // EMR_RECTANGLE
+                               .record(98, {2})              // EMR_SETICMMODE: no visible effect
+                               .build();
+    const QByteArray wmf = WmfBuilder().record(0x041B, {90, 90, 10, 10}).build({0, 0, 100, 100});
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.metafile.debug=true"));
+    g_previous = qInstallMessageHandler(noteRecord);
+    render(Metafile::load(emf, Metafile::Format::Emf));
+    render(Metafile::load(wmf, Metafile::Format::Wmf));
+    qInstallMessageHandler(g_previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(g_records.filter(QRegularExpression("^U_EMR_RECTANGLE .*bytes\\)$")).size() == 1,
+             qPrintable(g_records.join(u'\n')));
+    QVERIFY2(g_records.filter(QRegularExpression("^U_EMR_SETICMMODE .*: not played$")).size() == 1,
+             qPrintable(g_records.join(u'\n')));
+    QVERIFY2(!g_records.filter(QRegularExpression("^U_WMR_RECTANGLE .*bytes\\)$")).isEmpty(),
+             qPrintable(g_records.join(u'\n')));
 }
 
 QTEST_MAIN(TestMetafile)

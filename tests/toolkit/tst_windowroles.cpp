@@ -1,7 +1,7 @@
 #include "toolkit/startup/PlatformChoice.h"
 #include "toolkit/web/StripDocking.h"
 #include "toolkit/windows/WindowFrame.h"
-#include "toolkit/windows/WindowRole.h"
+#include "toolkit/windows/WindowTie.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -16,7 +16,6 @@ private slots:
     void platformToRequest_data();
     void platformToRequest();
     void requestPlatformLeavesAChoiceAlone();
-    void tiedWindowIsTransientForItsOwnerOnEveryShow_data();
     void tiedWindowIsTransientForItsOwnerOnEveryShow();
     void dockedStripSitsUnderTheOuterFrameAndBelongsToTheMainWindow();
     void tiedWindowsFollowTheirOwnerIntoMinimisedAndBack();
@@ -51,19 +50,12 @@ void TestWindowRoles::requestPlatformLeavesAChoiceAlone() {
     qunsetenv("XDG_SESSION_TYPE");
 }
 
-void TestWindowRoles::tiedWindowIsTransientForItsOwnerOnEveryShow_data() {
-    QTest::addColumn<int>("listing");
-    QTest::newRow("framed") << int(toolkit::Listing::Framed);
-    QTest::newRow("hidden from task bars") << int(toolkit::Listing::Hidden);
-}
-
 void TestWindowRoles::tiedWindowIsTransientForItsOwnerOnEveryShow() {
-    QFETCH(int, listing);
     QWidget owner;
     owner.show();
     QWidget window;
-    toolkit::keepWith(window, owner, toolkit::Listing(listing));
-    toolkit::keepWith(window, owner, toolkit::Listing(listing)); // a second call adds nothing
+    toolkit::keepWith(window, owner);
+    toolkit::keepWith(window, owner); // a second call adds nothing
     QCOMPARE(window.children().size(), 1);
     window.show();
     QVERIFY(window.windowHandle());
@@ -103,8 +95,8 @@ void TestWindowRoles::tiedWindowsFollowTheirOwnerIntoMinimisedAndBack() {
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     QWidget shown;
     QWidget closed;
-    toolkit::keepWith(shown, owner, toolkit::Listing::Hidden);
-    toolkit::keepWith(closed, owner, toolkit::Listing::Framed);
+    toolkit::keepWith(shown, owner);
+    toolkit::keepWith(closed, owner);
     shown.show();
     closed.show();
     closed.close();

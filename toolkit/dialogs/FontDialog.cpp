@@ -1,5 +1,7 @@
 #include "toolkit/dialogs/FontDialog.h"
 
+#include "toolkit/core/QtInternals.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -217,7 +219,8 @@ void FontDialog::chooserChanged(const QFont& font) {
     const QString regular = regularStyle(family);
     if (regular.isEmpty() || regular == style)
         return;
-    auto* styleList = m_chooser->findChildren<QListView*>().value(1);
+    auto* styleList =
+        qtInternals::children<QListView>(*m_chooser, 3, "the font dialog's lists").value(1);
     if (!styleList)
         return;
     const QModelIndexList found = styleList->model()->match(
@@ -229,7 +232,7 @@ void FontDialog::chooserChanged(const QFont& font) {
 QListView* FontDialog::faceList() const {
     build();
     // The chooser's lists are, in order, those of the faces, styles and sizes.
-    return m_chooser->findChildren<QListView*>().value(0);
+    return qtInternals::children<QListView>(*m_chooser, 3, "the font dialog's lists").value(0);
 }
 
 void FontDialog::showEvent(QShowEvent* event) {

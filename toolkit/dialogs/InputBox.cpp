@@ -1,5 +1,7 @@
 #include "toolkit/dialogs/InputBox.h"
 
+#include "toolkit/core/QtInternals.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -15,7 +17,7 @@ QString inputBox(const QString& caption, const QString& prompt, const QString& t
     dialog.setTextValue(text);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    if (auto* edit = dialog.findChild<QLineEdit*>())
+    if (auto* edit = qtInternals::child<QLineEdit>(dialog, "the input dialog's line edit"))
         edit->setMaxLength(kInputBoxMaxLength);
     if (dialog.exec() != QDialog::Accepted)
         return text;

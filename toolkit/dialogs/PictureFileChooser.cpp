@@ -1,6 +1,7 @@
 #include "toolkit/dialogs/PictureFileChooser.h"
 
 #include "picture/PictureLoader.h"
+#include "toolkit/core/QtInternals.h"
 #include "toolkit/dialogs/PicturePreview.h"
 
 #include <QFileDialog>
@@ -57,7 +58,8 @@ bool PictureFileChooser::execute(QWidget* parent) {
     // The dialog hands a file type's bracketed text to its file list split at
     // blanks only; give the list the real patterns, now and after each change
     // of file type (the dialog has set its own by then).
-    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+    if (auto* model =
+            qtInternals::child<QFileSystemModel>(dialog, "the file dialog's file system model")) {
         const auto usePatterns = [model](const QString& filter) {
             model->setNameFilters(namePatterns(filter));
         };
@@ -68,7 +70,7 @@ bool PictureFileChooser::execute(QWidget* parent) {
         dialog.selectFile(m_fileName);
 
     auto* preview = new PicturePreview(&dialog);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    if (auto* grid = qtInternals::layout<QGridLayout>(dialog, "the file dialog's grid"))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
 

@@ -1,5 +1,7 @@
 #include "toolkit/fonts/BitmapStrikes.h"
 
+#include "toolkit/fonts/Logging.h"
+
 #include <QFontInfo>
 #include <QHash>
 #include <QList>
@@ -77,8 +79,13 @@ bool hasBitmapStrike(const QFont& font, int pixelSize) {
         QByteArray file;
         int index = 0;
         QList<int> sizes;
-        if (findFace(info.family(), info.styleName(), file, index))
+        if (findFace(info.family(), info.styleName(), file, index)) {
             sizes = strikesIn(file, index);
+            qCDebug(lcFonts) << "bitmap strikes of" << info.family() << info.styleName() << "in"
+                             << file << ":" << sizes;
+        } else {
+            qCDebug(lcFonts) << "no font file found for" << info.family() << info.styleName();
+        }
         found = known.insert(key, sizes);
     }
     return found->contains(pixelSize);

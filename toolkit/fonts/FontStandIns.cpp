@@ -1,6 +1,7 @@
 #include "toolkit/fonts/FontStandIns.h"
 
 #include "picture/FontFaces.h"
+#include "toolkit/fonts/Logging.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -27,8 +28,10 @@ bool installed(const QString& face) {
         watched = app;
     }
     auto found = known.constFind(face);
-    if (found == known.cend())
+    if (found == known.cend()) {
         found = known.insert(face, QFontDatabase::hasFamily(face));
+        qCDebug(lcFonts) << "face" << face << (*found ? "installed" : "not installed");
+    }
     return *found;
 }
 
@@ -43,6 +46,7 @@ QFont standInFont(const QString& face) {
     QFont font;
     const picture::FaceStandIn* s = picture::findFaceStandIn(face);
     if (s && !installed(face)) {
+        qCDebug(lcFonts) << "stand-in for" << face << ":" << s->families;
         font.setFamilies(s->families);
         font.setWeight(s->weight);
         font.setStretch(s->stretch);

@@ -1,5 +1,7 @@
 #include "toolkit/print/CupsLibrary.h"
 
+#include "toolkit/print/Logging.h"
+
 #include <dlfcn.h>
 
 namespace toolkit {
@@ -8,6 +10,8 @@ namespace {
 
 template <typename F> void resolve(void* library, F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(library, name));
+    if (!function)
+        qCInfo(lcPrint) << "libcups has no" << name;
 }
 
 } // namespace
@@ -23,8 +27,10 @@ const CupsLibrary& CupsLibrary::instance() {
     static const CupsLibrary loaded = [] {
         CupsLibrary c;
         void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!library)
+        if (!library) {
+            qCInfo(lcPrint) << "libcups not found, nothing can be printed:" << dlerror();
             return c;
+        }
         resolve(library, c.connect, "httpConnect2");
         resolve(library, c.close, "httpClose");
         resolve(library, c.setTimeout, "httpSetTimeout");
@@ -50,6 +56,7 @@ const CupsLibrary& CupsLibrary::instance() {
         resolve(library, c.cancelJob, "cupsCancelJob2");
         resolve(library, c.lastError, "cupsLastError");
         resolve(library, c.lastErrorString, "cupsLastErrorString");
+        qCDebug(lcPrint) << "libcups loaded; usable" << c.usable();
         return c;
     }();
     return loaded;

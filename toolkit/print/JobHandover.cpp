@@ -2,6 +2,7 @@
 
 #include "toolkit/core/Error.h"
 #include "toolkit/print/CupsLibrary.h"
+#include "toolkit/print/Logging.h"
 #include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"
 #include "toolkit/print/WorkerCall.h"
@@ -94,6 +95,7 @@ void handOver(Handover& h) {
         options.push_back({name.data(), value.data()});
     // No document name: the job shows in the queue without one.
     const int job = createJob(cups, http, h.printer, options);
+    qCDebug(lcPrint) << "job" << job << "created on" << h.printer;
     bool sent = job > 0 && cups.startDocument(http, h.printer.constData(), job, nullptr,
                                               CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
     constexpr qsizetype kChunk = 64 * 1024;
@@ -178,10 +180,15 @@ void JobHandover::run() {
     switch (
         WorkerCall::run([handover] { handOver(*handover); }, kHandoverBound + kHandoverSilence)) {
     case WorkerCall::Outcome::Done:
-        if (!handover->accepted)
+        if (!handover->accepted) {
+            qCDebug(lcPrint) << "job for" << m_printer << "refused:" << handover->reason;
             throw Error(handover->reason);
+        }
+        qCDebug(lcPrint) << "job for" << m_printer << "handed over," << m_document.size()
+                         << "bytes";
         return;
     case WorkerCall::Outcome::TimedOut:
+        qCDebug(lcPrint) << "job for" << m_printer << "not taken in time";
         throw Error(QStringLiteral("The print server did not take the job"));
     case WorkerCall::Outcome::Ending:
         break;

@@ -1,6 +1,7 @@
 #include "toolkit/print/PrintDialog.h"
 
 #include "toolkit/core/Error.h"
+#include "toolkit/core/QtInternals.h"
 #include "toolkit/print/PrinterState.h"
 #include "toolkit/print/ServerReply.h"
 
@@ -64,16 +65,14 @@ void PrintDialog::guardPrinterChoice() {
     // Qt's dialog looks a newly chosen printer up on the print server at
     // once, on the windows' thread. The lookup is put behind a check that
     // the server answers; on a silent server the choice goes back.
-    auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
-    QObject* widget = nullptr;
-    for (QObject* child : findChildren<QWidget*>())
-        if (qstrcmp(child->metaObject()->className(), "QUnixPrintWidget") == 0)
-            widget = child;
+    auto* printers = qtInternals::child<QComboBox>(*this, "the print dialog's printer list",
+                                                   QStringLiteral("printers"));
+    QObject* widget = qtInternals::childOfClass(*this, "QUnixPrintWidget");
     // Qt connects them by name, to a private slot: only a by-name disconnect
     // reaches it.
     if (!printers || !widget ||
-        !disconnect(printers, SIGNAL(currentIndexChanged(int)), widget,
-                    SLOT(_q_printerChanged(int))))
+        !qtInternals::disconnectPrivateSlot(printers, SIGNAL(currentIndexChanged(int)), widget,
+                                            SLOT(_q_printerChanged(int))))
         return;
     m_printerIndex = printers->currentIndex();
     connect(printers, &QComboBox::currentIndexChanged, this, [this, printers, widget](int index) {
@@ -86,7 +85,7 @@ void PrintDialog::guardPrinterChoice() {
             return;
         }
         m_printerIndex = index;
-        QMetaObject::invokeMethod(widget, "_q_printerChanged", Q_ARG(int, index));
+        qtInternals::callPrivateSlot(widget, "_q_printerChanged", index);
     });
 }
 
@@ -95,7 +94,8 @@ void PrintDialog::setVisible(bool visible) {
     // With CUPS the dialog offers a page range and page sets of its own even
     // when none is asked for; the label is one page, printed whole.
     if (visible)
-        if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+        if (auto* range = qtInternals::child<QWidget>(*this, "the print dialog's page range",
+                                                      QStringLiteral("gbPrintRange")))
             range->hide();
 }
 
@@ -121,9 +121,13 @@ bool PrintDialog::event(QEvent* event) {
 }
 
 void PrintDialog::prepareProperties(QDialog* properties) {
-    auto* papers = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    if (!papers || properties->property("morvanePrepared").toBool())
+    if (properties->property("morvanePrepared").toBool() ||
+        !properties->inherits("QPrintPropertiesDialog"))
         return; // another dialog (a warning), or already done
+    auto* papers = qtInternals::child<QComboBox>(*properties, "the printer properties' paper list",
+                                                 QStringLiteral("pageSizeCombo"));
+    if (!papers)
+        return;
     properties->setProperty("morvanePrepared", true);
     // Open on the printer's paper rather than the printer's default.
     for (int i = 0; i < papers->count(); ++i)

@@ -2,6 +2,7 @@
 
 #include "toolkit/core/Error.h"
 #include "toolkit/print/CupsLibrary.h"
+#include "toolkit/print/Logging.h"
 #include "toolkit/print/WorkerCall.h"
 
 #include <memory>
@@ -28,10 +29,13 @@ struct Asked {
 http_t* connectTo(const CupsLibrary& cups, const PrintServer::Connection& connection,
                   bool* silent) {
     PrintServer::use(connection);
+    qCDebug(lcPrint) << "asking the print server" << cups.server() << "port" << cups.port();
     http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(),
                                 1, int(kPrintServerBound.count()), nullptr);
     if (http)
         cups.setTimeout(http, kPrintServerBound.count() / 1000.0, giveUp, silent);
+    else
+        qCDebug(lcPrint) << "the print server cannot be reached";
     return http;
 }
 
@@ -46,6 +50,8 @@ void ask(Asked& asked) {
     cups_dest_t* dests = nullptr;
     const int count = cups.getDests(http, &dests);
     const ipp_status_t status = cups.lastError();
+    qCDebug(lcPrint) << "printers:" << count << "status" << Qt::hex << int(status) << "silent"
+                     << silent;
     // A server without printers answers "not found".
     if (!silent && (count > 0 || status < IPP_STATUS_REDIRECTION_OTHER_SITE ||
                     status == IPP_STATUS_ERROR_NOT_FOUND)) {
@@ -89,6 +95,8 @@ void look(Looked& looked) {
                    "printer-name");
     ipp_t* response = cups.doRequest(http, request, "/"); // takes the request
     const ipp_status_t status = cups.lastError();
+    qCDebug(lcPrint) << "printer" << looked.queue << "status" << Qt::hex << int(status) << "silent"
+                     << silent;
     if (!silent && response && status < IPP_STATUS_REDIRECTION_OTHER_SITE)
         looked.found = true;
     else if (!silent && status == IPP_STATUS_ERROR_NOT_FOUND)
@@ -122,6 +130,7 @@ std::optional<PrintServer::Printers> PrintServer::printers() {
     case WorkerCall::Outcome::Done:
         return asked->answer;
     case WorkerCall::Outcome::TimedOut:
+        qCDebug(lcPrint) << "the print server did not answer in time (printers)";
         return std::nullopt;
     case WorkerCall::Outcome::Ending:
         break;
@@ -141,6 +150,7 @@ std::optional<bool> PrintServer::hasPrinter(const QString& name) {
     case WorkerCall::Outcome::Done:
         return looked->found;
     case WorkerCall::Outcome::TimedOut:
+        qCDebug(lcPrint) << "the print server did not answer in time (printer" << name << ")";
         return std::nullopt;
     case WorkerCall::Outcome::Ending:
         break;

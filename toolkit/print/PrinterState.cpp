@@ -1,6 +1,7 @@
 #include "toolkit/print/PrinterState.h"
 
 #include "toolkit/core/Error.h"
+#include "toolkit/core/QtInternals.h"
 
 #include <QPrintEngine>
 #include <QPrinterInfo>
@@ -90,14 +91,13 @@ void copyPrinterSettings(QPrinter& to, const QPrinter& from) {
 
 namespace {
 
-// Qt's CUPS print engine holds the job's CUPS options under this key, as a
-// list of name, value, name, value ...
-constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(qtInternals::kCupsOptionsKey);
 
 } // namespace
 
 QStringList jobOptions(const QPrinter& printer) {
-    return printer.printEngine()->property(kCupsOptions).toStringList();
+    return qtInternals::cupsOptions(printer.printEngine()->property(kCupsOptions),
+                                    printer.outputFormat() == QPrinter::NativeFormat);
 }
 
 QString jobOption(const QPrinter& printer, const char* name) {

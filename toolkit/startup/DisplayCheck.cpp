@@ -1,22 +1,16 @@
 #include "toolkit/startup/DisplayCheck.h"
 
+#include "toolkit/startup/Logging.h"
 #include "toolkit/startup/PlatformChoice.h"
+#include "toolkit/windows/X11.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
-#include <xcb/xcb.h>
 
 namespace toolkit {
 
 namespace {
-
-bool x11Reachable() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    return reachable;
-}
 
 // A Wayland compositor's socket where Qt's Wayland platform looks for it.
 bool waylandSocketExists() {
@@ -38,7 +32,10 @@ QString displayProblem() {
     // (offscreen, vnc, ...) is Qt's to check.
     if (requested != platformToRequest({}))
         return {};
-    if (x11Reachable() || waylandSocketExists())
+    const bool x11 = x11::displayReachable();
+    const bool wayland = !x11 && waylandSocketExists();
+    qCDebug(lcStartup) << "display: X11" << x11 << "Wayland" << wayland;
+    if (x11 || wayland)
         return {};
     const QString display = qEnvironmentVariable("DISPLAY");
     if (display.isEmpty())

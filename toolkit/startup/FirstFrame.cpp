@@ -1,5 +1,6 @@
 #include "toolkit/startup/FirstFrame.h"
 
+#include "toolkit/startup/Logging.h"
 #include "toolkit/windows/X11.h"
 
 #include <QEvent>
@@ -37,6 +38,7 @@ public:
             // it goes to the display before what comes next.
             if (xcb_connection_t* c = x11::connection())
                 xcb_flush(c);
+            qCDebug(lcStartup) << "first frame on screen";
             then();
         });
         deleteLater();

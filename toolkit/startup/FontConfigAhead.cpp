@@ -1,5 +1,7 @@
 #include "toolkit/startup/FontConfigAhead.h"
 
+#include "toolkit/startup/Logging.h"
+
 #include <fontconfig/fontconfig.h>
 #include <system_error>
 
@@ -7,9 +9,13 @@ namespace toolkit {
 
 FontConfigAhead::FontConfigAhead() {
     try {
-        m_thread = std::jthread([] { FcInit(); });
-    } catch (const std::system_error&) {
+        m_thread = std::jthread([] {
+            if (!FcInit())
+                qCInfo(lcStartup) << "fontconfig failed to load its configuration ahead";
+        });
+    } catch (const std::system_error& e) {
         // No thread to spare: Qt loads the configuration when it first needs it.
+        qCInfo(lcStartup) << "fontconfig not loaded ahead:" << e.what();
     }
 }
 

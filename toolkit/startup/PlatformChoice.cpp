@@ -1,5 +1,7 @@
 #include "toolkit/startup/PlatformChoice.h"
 
+#include "toolkit/startup/Logging.h"
+
 #include <QtGlobal>
 
 namespace toolkit {
@@ -14,6 +16,8 @@ void requestPlatform() {
     const QByteArray platform = platformToRequest(qgetenv("QT_QPA_PLATFORM"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    qCDebug(lcStartup) << "platform plug-in" << qgetenv("QT_QPA_PLATFORM")
+                       << (platform.isEmpty() ? "(the user's choice)" : "(asked for)");
 }
 
 } // namespace toolkit

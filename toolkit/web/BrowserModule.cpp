@@ -1,5 +1,6 @@
 #include "toolkit/web/BrowserModule.h"
 
+#include "toolkit/core/QtInternals.h"
 #include "toolkit/web/BrowserEngine.h"
 #include "toolkit/web/EngineInstallation.h"
 
@@ -9,11 +10,6 @@
 #include <QPluginLoader>
 #include <QtGlobal>
 #include <cstdio>
-
-// Qt's application-wide OpenGL context, the one Qt::AA_ShareOpenGLContexts
-// makes the application object create (QtGui exports it for the browser
-// engine; it has no public header).
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace toolkit {
 
@@ -53,9 +49,14 @@ void withoutLateAttributeWarning(QtMsgType type, const QMessageLogContext& conte
 // What the browser engine needs before it is loaded: contexts shared across
 // the application, and the shared context itself. The application object
 // would make that context at start when the attribute is set before it
-// exists, which costs a start without the strip a sixth of a second and a
-// software renderer's libraries; so it is made here, when the engine first
-// comes, exactly as the application object makes it.
+// exists (the public route), which loads a software renderer's libraries
+// into every start, with the strip or without. Measured on Xvfb, 2 cores:
+// the application object took 250 ms instead of 54 ms (bench_startpath,
+// medians of 4 warm runs), the offline start 340-606 ms instead of
+// 253-264 ms, 2.3x the text window instead of 1.1-1.2x, and 57-69 MiB
+// instead of 16-33 MiB PSS (run-startup-bench.sh, medians of 7 runs, load
+// 4-8). So it is made here, when the engine first comes, exactly as the
+// application object makes it, through Qt's private setter.
 void prepareForEngine() {
     if (QOpenGLContext::globalShareContext())
         return;
@@ -64,7 +65,7 @@ void prepareForEngine() {
     qInstallMessageHandler(g_handler);
     auto* context = new QOpenGLContext(qApp);
     context->create();
-    qt_gl_set_global_share_context(context);
+    qtInternals::setGlobalShareContext(context);
 }
 
 } // namespace

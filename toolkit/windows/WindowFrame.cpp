@@ -1,12 +1,11 @@
 #include "toolkit/windows/WindowFrame.h"
 
+#include "toolkit/windows/Logging.h"
 #include "toolkit/windows/X11.h"
 
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -17,8 +16,6 @@ namespace {
 // How long a window manager gets to answer a request for frame extents.
 constexpr std::chrono::milliseconds kAnswerTime{500};
 constexpr std::chrono::milliseconds kPollStep{5};
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window) {
     const auto v = x11::property(c, window, x11::atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
@@ -61,24 +58,20 @@ QMargins askFrameExtents(const QWidget& window) {
     if (root == XCB_WINDOW_NONE || !x11::managerSupports(c, root, request))
         return {};
 
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    x11::askManager(c, root, id, request);
 
     // The answer is a property change; read it straight from the server
     // rather than through events, which the caller may not be dispatching.
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto answer = readExtents(c, id))
+        if (auto answer = readExtents(c, id)) {
+            qCDebug(lcWindowManager) << window.objectName() << "frame extents estimated" << *answer;
             return toLogical(*answer, ratio);
+        }
         std::this_thread::sleep_for(kPollStep);
     }
+    qCInfo(lcWindowManager) << window.objectName() << "no frame extents estimated within"
+                            << kAnswerTime.count() << "ms";
     return {};
 }
 
@@ -97,11 +90,10 @@ QRect outerFrame(const QWidget& window) {
     if (!c || !id || !window.isWindow())
         return window.frameGeometry();
     const xcb_window_t root = x11::rootOf(c, id);
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr),
-                                       &std::free);
-    Reply<xcb_translate_coordinates_reply_t> at(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr),
-        &std::free);
+    x11::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+    x11::Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
     if (!tree || !at)
         return window.frameGeometry();
     const qreal ratio = window.devicePixelRatioF();
@@ -112,6 +104,8 @@ QRect outerFrame(const QWidget& window) {
     const bool framed = tree->parent != root;
     const QMargins frame = framed ? frameExtents(window) : askFrameExtents(window);
     const QPoint topLeft = framed ? client - QPoint(frame.left(), frame.top()) : client;
+    qCDebug(lcWindowManager) << window.objectName() << (framed ? "framed" : "not framed yet")
+                             << "frame" << frame << "at" << topLeft;
     return QRect(topLeft, window.size().grownBy(frame));
 }
 

@@ -1,13 +1,11 @@
-#include "toolkit/windows/WindowFunctions.h"
+#include "toolkit/windows/MinimiseFunction.h"
 
 #include "toolkit/core/AttachedOnce.h"
+#include "toolkit/windows/Logging.h"
 #include "toolkit/windows/X11.h"
 
 #include <QEvent>
 #include <QWidget>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
 namespace toolkit {
 
@@ -19,32 +17,13 @@ constexpr uint32_t kFunctionAll = 1u << 0;
 constexpr uint32_t kFunctionMinimise = 1u << 3;
 constexpr std::size_t kHintsLength = 5;
 
-// The running manager's name (_NET_WM_NAME of its check window); empty
-// without a manager.
-std::string managerName(xcb_connection_t* c, xcb_window_t root) {
-    const xcb_atom_t check = x11::atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const auto child = x11::property(c, root, check, XCB_ATOM_WINDOW);
-    if (child.empty())
-        return {};
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, child.front(), x11::atom(c, "_NET_WM_NAME"),
-                                                x11::atom(c, "UTF8_STRING"), 0, 64),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 8)
-        return {};
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       std::size_t(xcb_get_property_value_length(reply.get())));
-}
-
 // Whether the manager refuses to minimise a window whose functions leave
 // minimising out. Of the managers tried, icewm does (and draws no box for
 // the function when it reads it with the window's first hints); openbox
 // and xfwm4 minimise such a window all the same, and xfwm4 would draw a
 // minimise box for the function.
 bool managerNeedsTheFunction(xcb_connection_t* c, xcb_window_t root) {
-    return managerName(c, root).starts_with("IceWM");
+    return x11::managerName(c, root).starts_with("IceWM");
 }
 
 // Adds the minimise function to the hints Qt wrote for the window's flags.
@@ -63,6 +42,7 @@ void addMinimiseFunction(const QWidget& window) {
         (hints[1] & (kFunctionAll | kFunctionMinimise)))
         return;
     hints[1] |= kFunctionMinimise;
+    qCDebug(lcWindowManager) << window.objectName() << "minimise function added";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, name, name, 32, uint32_t(hints.size()),
                         hints.data());
     xcb_flush(c);
@@ -75,6 +55,7 @@ class MinimiseFunction : public QObject {
 public:
     explicit MinimiseFunction(QWidget& window)
         : QObject(&window) {
+        setObjectName(QStringLiteral("toolkit::MinimiseFunction"));
         window.installEventFilter(this);
     }
 

@@ -1,17 +1,17 @@
-#include "toolkit/windows/WindowRole.h"
+#include "toolkit/windows/WindowTie.h"
 
 #include "toolkit/core/AttachedOnce.h"
+#include "toolkit/core/QtInternals.h"
+#include "toolkit/windows/FocusReturn.h"
+#include "toolkit/windows/Logging.h"
 #include "toolkit/windows/X11.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcWindowRole, "morvane.windows.owner", QtWarningMsg)
 
 namespace toolkit {
 
@@ -53,97 +53,24 @@ void skipTaskbarsAndPagers(const QWidget& window) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
 
-    xcb_client_message_event_t add{};
-    add.response_type = XCB_CLIENT_MESSAGE;
-    add.format = 32;
-    add.window = id;
-    add.type = state;
-    add.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    add.data.data32[1] = skip[0];
-    add.data.data32[2] = skip[1];
-    add.data.data32[3] = 1; // from a normal application
-    xcb_send_event(c, 0, x11::rootOf(c, id),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&add));
-    xcb_flush(c);
+    constexpr uint32_t kAdd = 1;         // _NET_WM_STATE_ADD
+    constexpr uint32_t kFromProgram = 1; // from a normal application
+    x11::askManager(c, x11::rootOf(c, id), id, state, {kAdd, skip[0], skip[1], kFromProgram, 0});
 }
-
-// Lives as a child of the owner: when the owner comes back from being
-// minimised, gives the focus back to the window of the program that had it
-// before, once the windows tied to the owner are back as well. Managers
-// differ there: some activate the tied window they see mapped last, and
-// without a manager nobody gives the focus to anything.
-class FocusReturn : public QObject {
-public:
-    explicit FocusReturn(const QWidget& owner)
-        // Only its lifetime is tied to the owner.
-        : QObject(const_cast<QWidget*>(&owner))
-        , m_owner(owner)
-        , m_last(QGuiApplication::focusWindow()) {
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::focusChanged);
-    }
-
-    static FocusReturn& of(const QWidget& owner) {
-        return attachedOnce<FocusReturn>(const_cast<QWidget&>(owner),
-                                         QStringLiteral("toolkit::FocusReturn"),
-                                         [&owner] { return new FocusReturn(owner); });
-    }
-
-    // Told by every tie of the owner; the first of them counts.
-    void ownerStateChanged(Qt::WindowState state) {
-        if (state == Qt::WindowMinimized) {
-            if (!m_away) {
-                m_away = true;
-                m_before = m_last;
-            }
-        } else if (m_away) {
-            m_away = false;
-            // After the ties have shown their windows again.
-            QMetaObject::invokeMethod(this, &FocusReturn::giveBack, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    // The last window of the program that had the focus while the owner was
-    // on screen: a manager that passes the focus on to a tied window as it
-    // takes the owner off the screen does not count.
-    void focusChanged(QWindow* window) {
-        const QWindow* owner = m_owner.windowHandle();
-        if (window && owner && owner->isExposed())
-            m_last = window;
-    }
-
-    void giveBack() {
-        QWindow* window = m_before;
-        if (!window || !window->isVisible())
-            window = m_owner.windowHandle();
-        if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
-            window->requestActivate();
-    }
-
-    const QWidget& m_owner;
-    QPointer<QWindow> m_last;   // had the focus last while the owner was shown
-    QPointer<QWindow> m_before; // had it when the owner was minimised
-    bool m_away = false;
-};
 
 // Lives as a child of the window: applies the tie each time the window is
 // shown, and hides and brings back the window with its owner.
 class OwnerTie : public QObject {
 public:
-    OwnerTie(QWidget& window, const QWidget& owner, Listing listing)
+    OwnerTie(QWidget& window, const QWidget& owner)
         : QObject(&window)
-        , m_window(window)
-        , m_listing(listing) {
+        , m_window(window) {
         window.installEventFilter(this);
         follow(owner);
         FocusReturn::of(owner);
     }
 
-    void set(const QWidget& owner, Listing listing) {
-        follow(owner);
-        m_listing = listing;
-    }
+    void set(const QWidget& owner) { follow(owner); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &m_window && m_owner) {
@@ -155,7 +82,7 @@ public:
             const bool ours = !event->spontaneous();
             if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
                 event->type() == QEvent::WinIdChange)
-                qCDebug(lcWindowRole)
+                qCDebug(lcWindowTie)
                     << m_window.objectName() << event->type() << "ours" << ours << "owner minimised"
                     << ownerMinimised() << "waiting" << m_waiting;
             if (ours && event->type() == QEvent::ShowToParent) {
@@ -191,8 +118,6 @@ private:
         if (handle)
             handle->setTransientParent(m_owner->windowHandle());
         setTransientFor(m_window, *m_owner);
-        if (m_listing != Listing::Hidden)
-            return;
         skipTaskbarsAndPagers(m_window);
         if (handle && m_exposing != handle) {
             if (m_exposing)
@@ -230,8 +155,8 @@ private:
     void ownerStateChanged(Qt::WindowState state) {
         if (m_owner)
             FocusReturn::of(*m_owner).ownerStateChanged(state);
-        qCDebug(lcWindowRole) << m_window.objectName() << "owner state" << state << "waiting"
-                              << m_waiting << "hidden" << m_window.isHidden();
+        qCDebug(lcWindowTie) << m_window.objectName() << "owner state" << state << "waiting"
+                             << m_waiting << "hidden" << m_window.isHidden();
         if (state == Qt::WindowMinimized) {
             if (!m_window.isHidden())
                 waitForOwner();
@@ -258,27 +183,26 @@ private:
         m_window.setAttribute(Qt::WA_ShowWithoutActivating);
         QWindow* handle = m_window.windowHandle();
         if (handle)
-            handle->setProperty("_q_showWithoutActivating", true);
+            qtInternals::showWithoutActivating(*handle, true);
         m_window.show();
         m_window.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         if (handle)
-            handle->setProperty("_q_showWithoutActivating", quiet ? QVariant(true) : QVariant());
+            qtInternals::showWithoutActivating(*handle, quiet);
     }
 
     QWidget& m_window;
     QPointer<const QWidget> m_owner;
     QPointer<QWindow> m_ownerHandle;
-    Listing m_listing;
     bool m_waiting = false;       // hidden with the owner, to come back with it
     QPointer<QWindow> m_exposing; // shown, not exposed yet
 };
 
 } // namespace
 
-void keepWith(QWidget& window, const QWidget& owner, Listing listing) {
+void keepWith(QWidget& window, const QWidget& owner) {
     attachedOnce<OwnerTie>(window, QStringLiteral("toolkit::OwnerTie"), [&] {
-        return new OwnerTie(window, owner, listing);
-    }).set(owner, listing);
+        return new OwnerTie(window, owner);
+    }).set(owner);
 }
 
 } // namespace toolkit

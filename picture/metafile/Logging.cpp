@@ -1,0 +1,3 @@
+#include "picture/metafile/Logging.h"
+
+Q_LOGGING_CATEGORY(lcMetafile, "morvane.metafile", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "toolkit/core/Logging.h"
+
+Q_LOGGING_CATEGORY(lcQtInternals, "morvane.qt.internals", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "toolkit/print/Logging.h"
+
+Q_LOGGING_CATEGORY(lcPrint, "morvane.print", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "toolkit/startup/Logging.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "morvane.startup", QtWarningMsg)
