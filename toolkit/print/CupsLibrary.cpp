@@ -23,6 +23,10 @@ bool CupsLibrary::usable() const {
            writeRequestData && finishDocument && cancelJob && lastError && lastErrorString;
 }
 
+bool CupsLibrary::ppdUsable() const {
+    return getPpd && openPpd && closePpd && findPpdOption;
+}
+
 const CupsLibrary& CupsLibrary::instance() {
     static const CupsLibrary loaded = [] {
         CupsLibrary c;
@@ -56,6 +60,10 @@ const CupsLibrary& CupsLibrary::instance() {
         resolve(library, c.cancelJob, "cupsCancelJob2");
         resolve(library, c.lastError, "cupsLastError");
         resolve(library, c.lastErrorString, "cupsLastErrorString");
+        resolve(library, c.getPpd, "cupsGetPPD");
+        resolve(library, c.openPpd, "ppdOpenFile");
+        resolve(library, c.closePpd, "ppdClose");
+        resolve(library, c.findPpdOption, "ppdFindOption");
         qCDebug(lcPrint) << "libcups loaded; usable" << c.usable();
         return c;
     }();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 namespace toolkit {
 
@@ -35,7 +36,22 @@ struct CupsLibrary {
     decltype(&cupsLastError) lastError = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
 
+    // A printer's driver description, for the choices of its driver options:
+    // only published through the PPD API, which CUPS marks deprecated in
+    // favour of IPP attributes that have no paper-source keywords of the
+    // driver's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    decltype(&cupsGetPPD) getPpd = nullptr;
+    decltype(&ppdOpenFile) openPpd = nullptr;
+    decltype(&ppdClose) closePpd = nullptr;
+    decltype(&ppdFindOption) findPpdOption = nullptr;
+#pragma GCC diagnostic pop
+
+    // Whether everything a print job needs is there.
     bool usable() const;
+    // Whether the driver descriptions can be read.
+    bool ppdUsable() const;
 
     // The loaded library; check usable() before any call.
     static const CupsLibrary& instance();
