@@ -66,9 +66,10 @@ input_dirs() {
 }
 
 build_targets() {
-  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
-  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-$CMAKE_CXX_COMPILER_LAUNCHER}
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  local generator=()
+  source "$root/scripts/ccache-env.sh"
+  [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORVANE_PICTURE_ONLY=ON -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON \
     -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF >/dev/null
   local targets=()

@@ -8,6 +8,10 @@
 #     with AddressSanitizer/UBSan (build-san/),
 #  4. the whole program and all its tests (gcc, build/); the printing tests
 #     use CUPS servers of their own (tests/print/private-cups.sh).
+# The tests of steps 3 and 4 run side by side, one a core (ctest -j): each
+# end-to-end script has namespaces, a display and a print server of its own.
+# Builds use Ninja and ccache, with paths taken relative to the checkout, so a
+# fresh clone in any folder reuses what earlier builds compiled.
 # The machine's printing set-up is recorded before and compared after: the
 # test command must leave it exactly as it was. Every step runs even when an
 # earlier one failed; the command fails at the end, naming the failed steps.
@@ -17,8 +21,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 bash scripts/install-deps.sh test
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
-export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-$CMAKE_CXX_COMPILER_LAUNCHER}
+echo "dependencies checked in $(($(date +%s) - started)) s"
+source scripts/ccache-env.sh
+jobs=$(nproc)
 
 # What the machine's printing looks like; run with no private server in reach.
 printing_state() {
@@ -38,11 +43,20 @@ after=$(mktemp)
 trap 'rm -f "$before" "$after"' EXIT
 printing_state >"$before"
 failed=()
-step() { # step NAME COMMAND...: runs one step and notes its failure
-  local name=$1
+timings=()
+step() { # step NAME COMMAND...: runs one step, notes its failure and its time
+  local name=$1 since status=0
   shift
   echo "=== $name"
-  "$@" || failed+=("$name")
+  since=$(date +%s)
+  "$@" || status=$?
+  [ $status = 0 ] || failed+=("$name")
+  timings+=("$(printf '%-42s %s' "$name" "$(elapsed "$since")")")
+  echo "=== $name: $(elapsed "$since")$([ $status = 0 ] || echo ", FAILED")"
+}
+elapsed() { # minutes and seconds since $1 (seconds since the epoch)
+  local s=$(($(date +%s) - $1))
+  printf '%d:%02d min' $((s / 60)) $((s % 60))
 }
 check_printing_state() {
   printing_state >"$after"
@@ -58,27 +72,33 @@ step format bash scripts/check-format.sh
 # 2. fuzzing: 5 targets for a minute each on two cores
 step fuzzing scripts/netns-run.sh bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"
 
-# 3. the widget tests under AddressSanitizer/UBSan
+# 3. the widget tests under AddressSanitizer/UBSan: only what those tests are
+# made of is built (scripts/test-targets.sh reads it from ctest's selection).
 sanitized_tests() {
-  cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON \
-    -DMORVANE_BUILD_BENCH=OFF &&
-    cmake --build build-san -j"$(nproc)" &&
+  local leave_out='webengine|e2e|package|print' generator=() targets=()
+  [ -f build-san/CMakeCache.txt ] || generator=(-G Ninja)
+  cmake -S . -B build-san "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF >/dev/null &&
+    mapfile -t targets < <(bash scripts/test-targets.sh build-san -LE "$leave_out") &&
+    cmake --build build-san -j"$jobs" --target "${targets[@]}" &&
     scripts/netns-run.sh env \
       ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-      ctest --test-dir build-san --output-on-failure -LE 'webengine|e2e|package|print'
+      ctest --test-dir build-san --output-on-failure -j"$jobs" -LE "$leave_out"
 }
 step sanitizers sanitized_tests
 step "printing set-up after the sanitizer run" check_printing_state
 
 # 4. the program
-step program bash -c 'bash scripts/build.sh && scripts/netns-run.sh ctest --test-dir build --output-on-failure'
+step "program build" bash scripts/build.sh
+step "program tests" scripts/netns-run.sh ctest --test-dir build --output-on-failure -j"$jobs"
 step "printing set-up after the program's tests" check_printing_state
 
-minutes=$(( ($(date +%s) - started) / 60 ))
+echo "=== times"
+printf '%s\n' "${timings[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
-  printf 'test command FAILED after %d min in: %s\n' "$minutes" "$(IFS=,; echo "${failed[*]}")"
+  printf 'test command FAILED after %s in: %s\n' "$(elapsed "$started")" "$(IFS=,; echo "${failed[*]}")"
   exit 1
 fi
-echo "test command passed in $minutes min"
+echo "test command passed in $(elapsed "$started")"

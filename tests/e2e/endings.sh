@@ -7,7 +7,8 @@
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb-session.sh"
+source "$here/harness.sh"
+run_isolated "$@"
 work=$(mktemp -d)
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -41,14 +42,14 @@ rm -rf "$work"
 start_xvfb
 for signal in TERM HUP INT; do
   "$bin" & pid=$!
-  wait_window "Morvane Ver1.0" >/dev/null || { kill -9 $pid; fail "no main window"; }
+  wait_window "$MAIN_TITLE" >/dev/null || { kill -9 $pid; fail "no main window"; }
   kill -$signal $pid
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   kill -0 $pid 2>/dev/null && { kill -9 $pid; fail "SIG$signal did not end the program"; }
   wait $pid && code=0 || code=$?
   echo "SIG$signal: exit code $code"
   [ "$code" = 0 ] || fail "SIG$signal: expected exit code 0"
-  if xdotool search --name "^Morvane Ver1.0\$" >/dev/null 2>&1; then
+  if xdotool search --name "^$MAIN_TITLE\$" >/dev/null 2>&1; then
     fail "SIG$signal: the main window is still there"
   fi
 done

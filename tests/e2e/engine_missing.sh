@@ -5,48 +5,41 @@
 # hidden and nothing is fetched, the program says so in one line on stderr,
 # keeps working (it stays up well past the time the strip would have shown)
 # and ends with exit code 0 on SIGTERM.
-# Run it inside a loopback-only network namespace (the test run is).
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
+run_isolated "$@"
+work=$(mktemp -d)
 write_stand_in_hosts "$work/hosts"
+start_stand_in_sites "$work/hosts" "$work/requests.log"
+server=$STAND_IN_PID
+start_xvfb
+pid=
+trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+fail() { echo "FAIL ($1): $2"; exit 1; }
 
-exec unshare -m -- bash -c '
-  set -euo pipefail
-  work=$1; bin=$2; here=$3
-  source "$here/stand-in-sites.sh"
-  start_stand_in_sites "$work/hosts" "$work/requests.log"
-  server=$STAND_IN_PID
-  source "$here/xvfb-session.sh"
-  start_xvfb
+for missing in QTWEBENGINEPROCESS_PATH=$work/nowhere/QtWebEngineProcess \
+               QTWEBENGINE_RESOURCES_PATH=$work/nowhere; do
+  name=${missing%%=*}
+  : > "$work/requests.log"
+  env "$missing" "$bin" 2> "$work/stderr.log" & pid=$!
+  wait_window "$MAIN_TITLE" >/dev/null || fail $name "no main window"
+  # The strip would show within a second or two; the engine, had it
+  # started, would have ended the program by now.
+  sleep 5
+  kill -0 $pid 2>/dev/null || { cat "$work/stderr.log"; fail $name "the program ended"; }
+  xdotool search --onlyvisible --name "^$STRIP_TITLE\$" >/dev/null 2>&1 && fail $name "a strip showed"
+  xdotool search --onlyvisible --name "^$MAIN_TITLE\$" >/dev/null 2>&1 ||
+    fail $name "the main window went"
+  kill -TERM $pid
+  wait $pid && code=0 || code=$?
   pid=
-  trap "[ -z \"\$pid\" ] || kill \$pid 2>/dev/null || true; kill $server 2>/dev/null; stop_session" EXIT
-  fail() { echo "FAIL ($1): $2"; exit 1; }
-
-  for missing in QTWEBENGINEPROCESS_PATH=$work/nowhere/QtWebEngineProcess \
-                 QTWEBENGINE_RESOURCES_PATH=$work/nowhere; do
-    name=${missing%%=*}
-    : > "$work/requests.log"
-    env "$missing" "$bin" 2> "$work/stderr.log" & pid=$!
-    wait_window "Morvane Ver1.0" >/dev/null || fail $name "no main window"
-    # The strip would show within a second or two; the engine, had it
-    # started, would have ended the program by now.
-    sleep 5
-    kill -0 $pid 2>/dev/null || { cat "$work/stderr.log"; fail $name "the program ended"; }
-    xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1 && fail $name "a strip showed"
-    xdotool search --onlyvisible --name "^Morvane Ver1.0\$" >/dev/null 2>&1 ||
-      fail $name "the main window went"
-    kill -TERM $pid
-    wait $pid && code=0 || code=$?
-    pid=
-    said=$(grep -c "web strip" "$work/stderr.log" || true)
-    echo "$name pointing nowhere: exit code $code, $said line(s) about the strip: $(grep "web strip" "$work/stderr.log" || true)"
-    [ "$code" = 0 ] || { cat "$work/stderr.log"; fail $name "exit code $code"; }
-    [ "$said" = 1 ] || { cat "$work/stderr.log"; fail $name "expected one line about the strip on stderr"; }
-    [ ! -s "$work/requests.log" ] || fail $name "pages asked for: $(cat "$work/requests.log")"
-  done
-  echo ok
-' engine-missing "$work" "$bin" "$here"
+  said=$(grep -c "web strip" "$work/stderr.log" || true)
+  echo "$name pointing nowhere: exit code $code, $said line(s) about the strip: $(grep "web strip" "$work/stderr.log" || true)"
+  [ "$code" = 0 ] || { cat "$work/stderr.log"; fail $name "exit code $code"; }
+  [ "$said" = 1 ] || { cat "$work/stderr.log"; fail $name "expected one line about the strip on stderr"; }
+  [ ! -s "$work/requests.log" ] || fail $name "pages asked for: $(cat "$work/requests.log")"
+done
+echo ok

@@ -10,18 +10,16 @@ expect_size=${MORVANE_EXPECT_SIZE:-509x501}
 # Device pixels per design pixel: the scale factor times the screen's dpi / 96.
 scale=$((${QT_SCALE_FACTOR:-1} * ${MORVANE_XVFB_DPI:-96} / 96))
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb-session.sh"
+source "$here/harness.sh"
+run_isolated "$@"
 start_xvfb "${MORVANE_XVFB_SCREEN:-1280x1024x24}" "${MORVANE_XVFB_DPI:-96}"
 
 "$bin" &
 pid=$!
-id=$(wait_window "Morvane Ver1.0") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
+id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
 
-geometry=$(xwininfo -id "$id")
-x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-w=$(awk '/Width:/ {print $2}' <<<"$geometry")
-h=$(awk '/Height:/ {print $2}' <<<"$geometry")
+read -r x y < <(client_origin "$id")
+read -r w h < <(client_size "$id")
 echo "main window at $x,$y size ${w}x$h"
 expect_pos="$((204 * scale)),$((1 * scale))"
 [ "$x,$y" = "$expect_pos" ] || { echo "FAIL: expected the window at $expect_pos"; kill $pid; exit 1; }

@@ -5,74 +5,67 @@
 # (well inside the probe's 3-s bound), and "退出" picked then, or SIGTERM,
 # ends the program at once with exit code 0. A last start waits the probe
 # out: the strip never shows, and the program still ends with 0.
-# Run it inside a loopback-only network namespace (the test run is).
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
+run_isolated "$@"
+work=$(mktemp -d)
 write_stand_in_hosts "$work/hosts"
+mount --bind "$work/hosts" /etc/hosts
+python3 "$here/stalled_server.py" > "$work/server.log" &
+server=$!
+for _ in $(seq 50); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
+start_xvfb
+trap 'kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+now_ms() { date +%s%3N; }
 
-exec unshare -m -- bash -c '
-  set -euo pipefail
-  work=$1; bin=$2; here=$3
-  mount --bind "$work/hosts" /etc/hosts
-  python3 "$here/stalled_server.py" > "$work/server.log" &
-  server=$!
-  for _ in $(seq 50); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
-  source "$here/xvfb-session.sh"
-  source "$here/x11-props.sh"
-  start_xvfb
-  trap "kill $server 2>/dev/null; stop_session" EXIT
-  now_ms() { date +%s%3N; }
-
-  # Ends within a second of $2 (ms); prints how long it took.
-  ended_soon() {
-    local pid=$1 since=$2 code
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
-    kill -0 $pid 2>/dev/null && { echo "FAIL: the program did not end"; kill -9 $pid; exit 1; }
-    wait $pid && code=0 || code=$?
-    local took=$(($(now_ms) - since))
-    echo "ended $took ms later, exit code $code"
-    [ "$code" = 0 ] || { echo "FAIL: exit code $code"; exit 1; }
-    [ $took -lt 1000 ] || { echo "FAIL: the end waited for the probe"; exit 1; }
-  }
-
-  # The main window does not wait for the probe; "退出" then ends the
-  # program although the probe is still pending.
-  t0=$(now_ms)
-  "$bin" & pid=$!
-  main=$(wait_window "Morvane Ver1.0") || { echo "FAIL: no main window"; kill $pid; exit 1; }
-  t1=$(now_ms)
-  echo "main window up after $((t1 - t0)) ms with the probe pending"
-  [ $((t1 - t0)) -lt 2500 ] || { echo "FAIL: the main window waited for the probe"; kill $pid; exit 1; }
-  read -r mx my < <(client_origin "$main")
-  xdotool mousemove --sync $((mx + 8)) $((my + 8))
-  xdotool click 3
-  sleep 0.3
-  xdotool key Up Return
-  t2=$(now_ms)
-  echo -n "closed by its menu $((t2 - t1)) ms after the window came up; "
-  ended_soon $pid $t2
-
-  # The same with SIGTERM, at once.
-  "$bin" & pid=$!
-  wait_window "Morvane Ver1.0" >/dev/null || { echo "FAIL: no main window"; kill $pid; exit 1; }
-  t2=$(now_ms)
-  kill -TERM $pid
-  echo -n "SIGTERM with the probe pending; "
-  ended_soon $pid $t2
-
-  "$bin" & pid=$!
-  wait_window "Morvane Ver1.0" >/dev/null || { echo "FAIL: no main window"; kill $pid; exit 1; }
-  sleep 4.5
-  if xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1; then
-    echo "FAIL: the strip showed although the probe failed"; kill $pid; exit 1
-  fi
-  kill -TERM $pid
+# Ends within a second of $2 (ms); prints how long it took.
+ended_soon() {
+  local pid=$1 since=$2 code
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+  kill -0 $pid 2>/dev/null && { echo "FAIL: the program did not end"; kill -9 $pid; exit 1; }
   wait $pid && code=0 || code=$?
-  echo "after the failed probe: no strip; SIGTERM, exit code $code"
+  local took=$(($(now_ms) - since))
+  echo "ended $took ms later, exit code $code"
   [ "$code" = 0 ] || { echo "FAIL: exit code $code"; exit 1; }
-  echo ok
-' stalled-probe "$work" "$bin" "$here"
+  [ $took -lt 1000 ] || { echo "FAIL: the end waited for the probe"; exit 1; }
+}
+
+# The main window does not wait for the probe; "退出" then ends the
+# program although the probe is still pending.
+t0=$(now_ms)
+"$bin" & pid=$!
+main=$(wait_window "$MAIN_TITLE") || { echo "FAIL: no main window"; kill $pid; exit 1; }
+t1=$(now_ms)
+echo "main window up after $((t1 - t0)) ms with the probe pending"
+[ $((t1 - t0)) -lt 2500 ] || { echo "FAIL: the main window waited for the probe"; kill $pid; exit 1; }
+read -r mx my < <(client_origin "$main")
+xdotool mousemove --sync $((mx + 8)) $((my + 8))
+xdotool click 3
+sleep 0.3
+xdotool key Up Return
+t2=$(now_ms)
+echo -n "closed by its menu $((t2 - t1)) ms after the window came up; "
+ended_soon $pid $t2
+
+# The same with SIGTERM, at once.
+"$bin" & pid=$!
+wait_window "$MAIN_TITLE" >/dev/null || { echo "FAIL: no main window"; kill $pid; exit 1; }
+t2=$(now_ms)
+kill -TERM $pid
+echo -n "SIGTERM with the probe pending; "
+ended_soon $pid $t2
+
+"$bin" & pid=$!
+wait_window "$MAIN_TITLE" >/dev/null || { echo "FAIL: no main window"; kill $pid; exit 1; }
+sleep 4.5
+if xdotool search --onlyvisible --name "^$STRIP_TITLE\$" >/dev/null 2>&1; then
+  echo "FAIL: the strip showed although the probe failed"; kill $pid; exit 1
+fi
+kill -TERM $pid
+wait $pid && code=0 || code=$?
+echo "after the failed probe: no strip; SIGTERM, exit code $code"
+[ "$code" = 0 ] || { echo "FAIL: exit code $code"; exit 1; }
+echo ok

@@ -3,6 +3,7 @@
 # display through Qt's X11 platform, without a window manager.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xvfb-session.sh"
+source "$here/harness.sh"
+run_isolated "$@"
 start_xvfb
 QT_QPA_PLATFORM=xcb "$@"

@@ -3,25 +3,30 @@
 # (start_wm), stopped with it.
 start_xvfb() {
   local screen=${1:-1280x1024x24} dpi=${2:-96}
-  local n
-  for n in $(seq 90 140); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb :$n -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    trap stop_session EXIT
-    for _ in $(seq 100); do
-      if [ -e /tmp/.X11-unix/X$n ]; then
-        export DISPLAY=:$n
-        # A desktop announces its resolution to Qt through Xft.dpi.
-        [ "$dpi" = 96 ] || echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill $XVFB_PID 2>/dev/null
+  local numfile n=
+  # Xvfb takes the first display number whose lock it can create and names it
+  # once it accepts clients: scripts running side by side never pick the same.
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset \
+    3>"$numfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap stop_session EXIT
+  for _ in $(seq 200); do
+    # The number and its newline come in one write.
+    [ "$(wc -l <"$numfile")" -ge 1 ] && { n=$(head -n1 "$numfile"); break; }
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  echo "could not start Xvfb" >&2
-  return 1
+  rm -f "$numfile"
+  if [ -z "$n" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    echo "could not start Xvfb" >&2
+    return 1
+  fi
+  export DISPLAY=:$n
+  # A desktop announces its resolution to Qt through Xft.dpi.
+  [ "$dpi" = 96 ] || echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+  return 0
 }
 
 stop_session() {

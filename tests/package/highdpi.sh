@@ -6,7 +6,8 @@
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/xvfb-session.sh"
+source "$here/../e2e/harness.sh"
+run_isolated "$@"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -18,13 +19,10 @@ shoot() (
   env "$@" "$bin" &
   local pid=$!
   local id
-  id=$(wait_window "Morvane Ver1.0") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
-  local geometry x y w h
-  geometry=$(xwininfo -id "$id")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-  w=$(awk '/Width:/ {print $2}' <<<"$geometry")
-  h=$(awk '/Height:/ {print $2}' <<<"$geometry")
+  id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
+  local x y w h
+  read -r x y < <(client_origin "$id")
+  read -r w h < <(client_size "$id")
   echo "$(basename "$file" .png): window at $x,$y size ${w}x$h"
   # Let the first paint finish before the shot.
   sleep 1

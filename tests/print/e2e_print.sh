@@ -13,7 +13,8 @@ lpstat -r 2>/dev/null | grep -q "is running" || { echo "FAIL: the private CUPS s
 bash "$here/../../scripts/start-cups.sh" >/dev/null
 [ "$(lpstat -d | awk '{print $NF}')" = MorvanePDF ] || { echo "FAIL: MorvanePDF is not the default queue"; exit 1; }
 
-source "$here/../e2e/xvfb-session.sh"
+source "$here/../e2e/harness.sh"
+run_isolated "$@"
 start_xvfb 1280x1024x24 96
 
 out=$MORVANE_CUPS_DIR/pdf
@@ -45,10 +46,8 @@ scratch=$(mktemp)
 pid=$!
 cleanup() { kill $pid 2>/dev/null || true; rm -f "$scratch"; }
 trap 'cleanup; kill $XVFB_PID 2>/dev/null || true' EXIT
-id=$(wait_window "Morvane Ver1.0") || { echo "FAIL: main window did not appear"; exit 1; }
-geometry=$(xwininfo -id "$id")
-x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; exit 1; }
+read -r x y < <(client_origin "$id")
 
 # Right-click the margin; "打印..." is the third item from the menu's end.
 xdotool mousemove --sync $((x + 8)) $((y + 8))

@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 lpstat -r 2>/dev/null | grep -q "is running" || { echo "FAIL: the private CUPS server does not run"; exit 1; }
 bash "$here/../../scripts/start-cups.sh" >/dev/null
 
-source "$here/../e2e/xvfb-session.sh"
+source "$here/../e2e/harness.sh"
+run_isolated "$@"
 start_xvfb 1280x1024x24 96
 ulimit -c 0
 
@@ -48,15 +49,13 @@ menu_item() {
 
 # state: when the server stops; ending: how the program is told to end.
 run_case() {
-  local state=$1 ending=$2 dialog geometry id code
+  local state=$1 ending=$2 dialog id code
   local done_before
   done_before=$(jobs_done)
   "$bin" &
   pid=$!
-  id=$(wait_window "Morvane Ver1.0") || fail "main window did not appear"
-  geometry=$(xwininfo -id "$id")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  id=$(wait_window "$MAIN_TITLE") || fail "main window did not appear"
+  read -r x y < <(client_origin "$id")
   case $state in
     before)
       hang
