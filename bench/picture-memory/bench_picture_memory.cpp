@@ -6,6 +6,7 @@
 //
 //   bench_picture_memory [corpus-dir] [extra file or folder ...]
 #include "common/DecodeProbe.h"
+#include "common/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const QString corpus = args.isEmpty() ? QStringLiteral(MORVANE_CORPUS_DIR) : args.takeFirst();
+    const QString corpus = args.isEmpty() ? testpaths::corpusDir() : args.takeFirst();
     QStringList files = corpusFiles(corpus);
     if (files.isEmpty())
         std::fprintf(stderr, "no corpus table under %s\n", qPrintable(corpus));

@@ -16,6 +16,7 @@
 #include "app/Startup.h"
 #include "common/HostilePages.h"
 #include "common/LoopbackServer.h"
+#include "common/TestPaths.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/Sites.h"
@@ -150,7 +151,7 @@ QString title() {
 int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
-    toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR));
+    toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir());
     const bool soak = argc > 1 && QByteArray(argv[1]) == "soak";
     const int showMs = (argc > 1 && !soak ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
     const int soakTicks = soak && argc > 2 ? std::max(1, std::atoi(argv[2])) : 26;

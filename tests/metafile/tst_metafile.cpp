@@ -1,4 +1,5 @@
 #include "MetafileBuilder.h"
+#include "common/TestPaths.h"
 #include "picture/Picture.h"
 #include "picture/metafile/GdiState.h"
 #include "picture/metafile/Metafile.h"
@@ -392,7 +393,7 @@ void TestMetafile::corpus_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expect");
     QTest::addColumn<QString>("reference");
-    QFile list(QStringLiteral(MORVANE_CORPUS_DIR "/expected.tsv"));
+    QFile list(testpaths::corpusDir() + QStringLiteral("/expected.tsv"));
     if (!list.open(QIODevice::ReadOnly))
         QSKIP("the picture corpus is not present");
     const QStringList header =
@@ -447,7 +448,7 @@ void TestMetafile::corpus() {
     QFETCH(QString, path);
     QFETCH(QString, expect);
     QFETCH(QString, reference);
-    QFile file(QStringLiteral(MORVANE_CORPUS_DIR "/") + path);
+    QFile file(testpaths::corpusDir() + u'/' + path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
     const auto format = path.endsWith(u".emf") ? Metafile::Format::Emf : Metafile::Format::Wmf;
@@ -476,7 +477,7 @@ void TestMetafile::corpus() {
         for (int x = 0; x < image.width(); x += 3)
             drawn += image.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY(drawn > 50);
-    const QImage expected(QStringLiteral(MORVANE_CORPUS_DIR "/") + reference);
+    const QImage expected(testpaths::corpusDir() + u'/' + reference);
     QVERIFY(!expected.isNull());
     const double s = similarity(image, expected);
     qInfo("%s: similarity %.3f", qPrintable(path), s);
@@ -624,9 +625,10 @@ void TestMetafile::regressionFilesPlay_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("side");
     QStringList files;
-    for (const QString& root : {QStringLiteral(MORVANE_METAFILE_REGRESSIONS),
-                                QStringLiteral(MORVANE_CORPUS_DIR "/emf/regressions"),
-                                QStringLiteral(MORVANE_CORPUS_DIR "/wmf/regressions")}) {
+    for (const QString& root :
+         {testpaths::sourceDir() + QStringLiteral("/picture/metafile/fuzz/regressions"),
+          testpaths::corpusDir() + QStringLiteral("/emf/regressions"),
+          testpaths::corpusDir() + QStringLiteral("/wmf/regressions")}) {
         QDirIterator it(root, {QStringLiteral("*.emf"), QStringLiteral("*.wmf")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())

@@ -1,6 +1,7 @@
 #include "common/ByteWriters.h"
 #include "common/DecodeProbe.h"
 #include "common/FileWriters.h"
+#include "common/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -342,7 +343,7 @@ void TestHostileHeaders::claimedSizes() {
 // quickly and within bounded memory.
 void TestHostileHeaders::regressionInputs_data() {
     QTest::addColumn<QString>("path");
-    const QDir root(QStringLiteral(MORVANE_SOURCE_DIR "/picture/fuzz/regressions"));
+    const QDir root(testpaths::sourceDir() + QStringLiteral("/picture/fuzz/regressions"));
     for (const QString& kind :
          {QStringLiteral("bmp"), QStringLiteral("ico"), QStringLiteral("jpeg")}) {
         const QDir dir(root.filePath(kind));

@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "picture/BmpDecoder.h"
 #include "picture/PictureLoader.h"
 #include "picture/RowResampler.h"
@@ -18,7 +19,7 @@ private slots:
 };
 
 static QString corpusDir() {
-    return QStringLiteral(MORVANE_CORPUS_DIR);
+    return testpaths::corpusDir();
 }
 
 void TestPictureCorpus::corpus_data() {

@@ -2,6 +2,7 @@
 
 #include "SpoolerReport.h"
 #include "common/FileWriters.h"
+#include "common/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,7 +36,8 @@ bool cupsRunning() {
 }
 
 void restoreQueues() {
-    run(QStringLiteral("bash"), {QStringLiteral(MORVANE_SOURCE_DIR "/scripts/start-cups.sh")});
+    run(QStringLiteral("bash"),
+        {testpaths::sourceDir() + QStringLiteral("/scripts/start-cups.sh")});
 }
 
 QStringList pdfFiles() {

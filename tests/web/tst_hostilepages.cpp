@@ -14,6 +14,7 @@
 #include "common/HostilePages.h"
 #include "common/StandInSites.h"
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "toolkit/web/BrowserEngine.h"
 #include "toolkit/web/BrowserModule.h"
 
@@ -196,7 +197,6 @@ void TestHostilePages::pageIsHeldToTheStrip() {
     QCOMPARE(m_modals, QStringList());
 }
 
-MORVANE_TEST_MAIN(TestHostilePages,
-                  toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR)))
+MORVANE_TEST_MAIN(TestHostilePages, toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir()))
 
 #include "tst_hostilepages.moc"

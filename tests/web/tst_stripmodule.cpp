@@ -8,6 +8,7 @@
 #include "common/Forms.h"
 #include "common/StandInSites.h"
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/Sites.h"
 
@@ -197,7 +198,6 @@ void TestStripModule::brokenModuleLeavesTheStripHiddenAndTheProgramWorking() {
 
 #endif
 
-MORVANE_TEST_MAIN(TestStripModule,
-                  toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR)))
+MORVANE_TEST_MAIN(TestStripModule, toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir()))
 
 #include "tst_stripmodule.moc"

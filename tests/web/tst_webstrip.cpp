@@ -7,6 +7,7 @@
 #include "common/StalledHost.h"
 #include "common/StandInSites.h"
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "common/UrlCatcher.h"
 #include "toolkit/web/BrowserModule.h"
 #include "toolkit/web/ConnectivityProbe.h"
@@ -344,7 +345,6 @@ void TestWebStrip::saysWhatItDoesOnDemand() {
         QVERIFY2(all.contains(QLatin1String(part)), qPrintable(all));
 }
 
-MORVANE_TEST_MAIN(TestWebStrip,
-                  toolkit::setBrowserModuleDirForTesting(QStringLiteral(MORVANE_MODULE_DIR)))
+MORVANE_TEST_MAIN(TestWebStrip, toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir()))
 
 #include "tst_webstrip.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Where the tests find what lies outside their build folder. The paths are
+// compiled into one generated file of the test support library, not into
+// each test, so that a clone in another folder recompiles only that file.
+namespace testpaths {
+
+// The public picture corpus beside the checkout (may be absent).
+QString corpusDir();
+// The checkout's root.
+QString sourceDir();
+// The build tree's folder of the browser module; empty in picture-only trees.
+QString moduleDir();
+
+} // namespace testpaths
