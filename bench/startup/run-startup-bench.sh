@@ -29,13 +29,11 @@ QTWEBENGINE_DISABLE_SANDBOX=1 unshare -n -m -- bash -c '
   # bench_startup binds the hosts file for each run itself.
   source "$e2e/stand-in-sites.sh"
   start_stand_in_server "$work/requests.log"
-  server=$STAND_IN_PID
   python3 "$e2e/stalled_server.py" 127.0.0.2 80 > "$work/stalled.log" &
-  stalled=$!
+  at_exit "kill $!"
   for _ in $(seq 50); do grep -q stalled "$work/stalled.log" 2>/dev/null && break; sleep 0.1; done
   source "$e2e/xvfb-session.sh"
   start_xvfb
-  trap "kill $server $stalled 2>/dev/null; kill \$XVFB_PID 2>/dev/null" EXIT
   "$build/bench/startup/bench_startup" "$build/bench/startup/bench_bare_window" \
     "$program" "$work/online-hosts" "$work/offline-hosts" "$runs" \
     "$build/bench/startup/bench_text_floor" "$work/stalled-hosts"

@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/harness.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 fail() { echo "FAIL: $*"; exit 1; }
 
 # No core file from any run here, whatever the machine does with cores; and

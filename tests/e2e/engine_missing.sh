@@ -12,12 +12,12 @@ source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 start_stand_in_sites "$work/hosts" "$work/requests.log"
-server=$STAND_IN_PID
 start_xvfb
 pid=
-trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+at_exit '[ -z "$pid" ] || kill $pid'
 fail() { echo "FAIL ($1): $2"; exit 1; }
 
 for missing in QTWEBENGINEPROCESS_PATH=$work/nowhere/QtWebEngineProcess \

@@ -16,6 +16,7 @@ start_xvfb "${MORVANE_XVFB_SCREEN:-1280x1024x24}" "${MORVANE_XVFB_DPI:-96}"
 
 "$bin" &
 pid=$!
+at_exit "kill $pid"
 id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
 
 read -r x y < <(client_origin "$id")

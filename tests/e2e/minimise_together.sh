@@ -22,13 +22,14 @@ source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 start_stand_in_sites "$work/hosts" "$work/requests.log"
 server=$STAND_IN_PID
 start_xvfb
 pid=
 dns=
-trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; [ -z "$dns" ] || kill $dns 2>/dev/null || true; kill $server 2>/dev/null || true; stop_session; rm -rf "$work"' EXIT
+at_exit '[ -z "$pid" ] || kill $pid; [ -z "$dns" ] || kill $dns'
 case $wm in
   none) ;;
   xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;

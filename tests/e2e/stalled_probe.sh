@@ -12,13 +12,15 @@ source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 mount --bind "$work/hosts" /etc/hosts
 python3 "$here/stalled_server.py" > "$work/server.log" &
-server=$!
+at_exit "kill $!"
 for _ in $(seq 50); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
 start_xvfb
-trap 'kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+pid=
+at_exit '[ -z "$pid" ] || kill -9 $pid'
 now_ms() { date +%s%3N; }
 
 # Ends within a second of $2 (ms); prints how long it took.

@@ -12,11 +12,12 @@ source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 start_stand_in_sites "$work/hosts" "$work/requests.log"
-server=$STAND_IN_PID
 start_xvfb
-trap 'kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+pid=
+at_exit '[ -z "$pid" ] || kill $pid'
 "$bin" & pid=$!
 main=$(wait_window "$MAIN_TITLE") || { echo "FAIL: no main window"; exit 1; }
 strip=$(wait_window "$STRIP_TITLE") || { echo "FAIL: the strip did not show"; kill $pid; exit 1; }

@@ -17,18 +17,17 @@ source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
 work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 start_stand_in_sites "$work/hosts" "$work/requests.log"
-server=$STAND_IN_PID
 start_xvfb
-trap 'kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
 case $wm in
   # xfwm4 keeps its settings in xfconf, reached over a D-Bus session.
   xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off ;;
   *) start_wm "$wm" ;;
 esac
 "$bin" & pid=$!
-trap 'kill $pid 2>/dev/null; kill $server 2>/dev/null; stop_session; rm -rf "$work"' EXIT
+at_exit "kill $pid"
 fail() { echo "FAIL ($wm): $*"; exit 1; }
 
 main=$(hex "$(wait_window "$MAIN_TITLE")") || fail "no main window"

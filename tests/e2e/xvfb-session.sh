@@ -1,6 +1,8 @@
 # Sourced by the end-to-end scripts: starts a private Xvfb display, exported
 # as DISPLAY, stopped when the script exits; optionally a window manager on it
 # (start_wm), stopped with it.
+source "$(dirname "${BASH_SOURCE[0]}")/at-exit.sh"
+
 start_xvfb() {
   local screen=${1:-1280x1024x24} dpi=${2:-96}
   local numfile n=
@@ -10,7 +12,7 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset \
     3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
-  trap stop_session EXIT
+  at_exit stop_session
   for _ in $(seq 200); do
     # The number and its newline come in one write.
     [ "$(wc -l <"$numfile")" -ge 1 ] && { n=$(head -n1 "$numfile"); break; }
@@ -30,8 +32,16 @@ start_xvfb() {
 }
 
 stop_session() {
-  # The manager runs in a session of its own, with any helper it started.
-  [ -n "${WM_PID:-}" ] && kill -- -"$WM_PID" 2>/dev/null
+  # The manager runs in a session of its own, with any helper it started. One
+  # stuck on its way out (xfwm4 can hang with SIGTERM blocked) is killed.
+  if [ -n "${WM_PID:-}" ]; then
+    kill -- -"$WM_PID" 2>/dev/null
+    for _ in $(seq 20); do
+      ps -o stat= -s "$WM_PID" 2>/dev/null | grep -qv '^Z' || break
+      sleep 0.05
+    done
+    kill -9 -- -"$WM_PID" 2>/dev/null
+  fi
   [ -n "${WM_HOME:-}" ] && rm -rf "$WM_HOME"
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
@@ -39,8 +49,10 @@ stop_session() {
 }
 
 # Starts a window manager (the command and its arguments: openbox, icewm, ...)
-# on the display and waits until it has announced itself on the root window
-# (_NET_SUPPORTING_WM_CHECK).
+# on the display and waits until it manages new windows, as on a desktop
+# that was up before the program: a window that maps while the manager is
+# still setting up is taken on as one found at its start, and some managers
+# (xfwm4) then give it no focus.
 start_wm() {
   local wm=$1
   WM_HOME=$(mktemp -d)
@@ -49,9 +61,8 @@ start_wm() {
   WM_PID=$!
   for _ in $(seq 200); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      # Managers finish setting up their hints right after announcing.
-      sleep 0.3
-      return 0
+      wm_takes_windows && return 0
+      break
     fi
     kill -0 "$WM_PID" 2>/dev/null || break
     sleep 0.05
@@ -59,6 +70,34 @@ start_wm() {
   echo "could not start $wm" >&2
   cat "$WM_HOME/wm.log" >&2
   return 1
+}
+
+# True once the manager lists a window mapped after it announced itself in
+# _NET_CLIENT_LIST; the window is gone again, out of the list, on return.
+wm_takes_windows() {
+  local probe id= listed=1
+  xmessage -name morvane-wm-probe -title morvane-wm-probe probe >/dev/null 2>&1 &
+  probe=$!
+  for _ in $(seq 200); do
+    [ -n "$id" ] || id=$(xdotool search --name '^morvane-wm-probe$' 2>/dev/null | head -n1)
+    if [ -n "$id" ] && in_client_list "$id"; then
+      listed=0
+      break
+    fi
+    sleep 0.05
+  done
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  for _ in $(seq 100); do
+    [ -n "$id" ] && in_client_list "$id" || break
+    sleep 0.05
+  done
+  return $listed
+}
+
+# True when the window $1 (a number) is in the manager's _NET_CLIENT_LIST.
+in_client_list() {
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qw "$(printf '0x%x' "$1")"
 }
 
 # Waits for a window whose title is exactly $1; prints its id.

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/harness.sh"
 run_isolated "$@"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+at_exit 'rm -rf "$out"'
 
 # shoot <file> <expected WxH> <expected X,Y> <screen> <dpi> [VAR=value...]
 shoot() (
@@ -18,6 +18,7 @@ shoot() (
   start_xvfb "$screen" "$dpi"
   env "$@" "$bin" &
   local pid=$!
+  at_exit "kill $pid"
   local id
   id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; kill $pid; exit 1; }
   local x y w h

@@ -45,7 +45,7 @@ scratch=$(mktemp)
 "$bin" &
 pid=$!
 cleanup() { kill $pid 2>/dev/null || true; rm -f "$scratch"; }
-trap 'cleanup; kill $XVFB_PID 2>/dev/null || true' EXIT
+at_exit cleanup
 id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; exit 1; }
 read -r x y < <(client_origin "$id")
 

@@ -27,7 +27,7 @@ cleanup() {
   wake
   [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
 }
-trap 'cleanup; stop_session' EXIT
+at_exit cleanup
 fail() { echo "FAIL: $*"; exit 1; }
 
 jobs_done() { lpstat -W completed -o 2>/dev/null | wc -l; }
