@@ -12,6 +12,21 @@ MAIN_TITLE="Morvane Ver1.0"
 STRIP_TITLE=Form2
 ABOUT_TITLE=Form3
 
+# pick_from_end WINDOW DX DY N: right-clicks WINDOW at (DX, DY) of its client
+# area (the label's margin, for the main window's menu) and picks the item N
+# places from the menu's end: "退出" is the last, "关于..." the next to last,
+# "打印..." the third. A move to where the pointer already is never
+# completes (--sync): a script that opens the menu again points elsewhere.
+pick_from_end() {
+  local window=$1 dx=$2 dy=$3 n=$4 cx cy keys=()
+  read -r cx cy < <(client_origin "$window")
+  xdotool mousemove --sync $((cx + dx)) $((cy + dy))
+  xdotool click 3
+  sleep 0.5
+  for _ in $(seq "$n"); do keys+=(Up); done
+  xdotool key "${keys[@]}" Return
+}
+
 # run_isolated "$@": runs the calling script again, with the same arguments,
 # in network and mount namespaces of its own (and returns at once when it
 # already is that run). Only loopback is up there, so nothing can reach

@@ -27,10 +27,7 @@ expect_pos="$((204 * scale)),$((1 * scale))"
 [ "${w}x$h" = "$expect_size" ] || { echo "FAIL: expected a $expect_size client area"; kill $pid; exit 1; }
 
 # Right-click the window's margin, then pick the menu's last item, "退出".
-xdotool mousemove --sync $((x + 8 * scale)) $((y + 8 * scale))
-xdotool click 3
-sleep 0.5
-xdotool key Up Return
+pick_from_end "$id" $((8 * scale)) $((8 * scale)) 1
 
 for _ in $(seq 100); do
   kill -0 $pid 2>/dev/null || break

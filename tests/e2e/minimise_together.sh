@@ -57,12 +57,7 @@ report() {
 # Opens the About window from the background menu ("关于..." is the next to
 # last item); $1 moves the pointer somewhere new, so that --sync returns.
 open_about() {
-  local cx cy
-  read -r cx cy < <(client_origin "$main")
-  xdotool mousemove --sync $((cx + $1)) $((cy + $1))
-  xdotool click 3
-  sleep 0.5
-  xdotool key Up Up Return
+  pick_from_end "$main" "$1" "$1" 2
   about=$(hex "$(wait_window "$ABOUT_TITLE")") || fail "the About window did not show"
   sleep 0.5
 }

@@ -43,11 +43,7 @@ main=$(wait_window "$MAIN_TITLE") || { echo "FAIL: no main window"; kill $pid; e
 t1=$(now_ms)
 echo "main window up after $((t1 - t0)) ms with the probe pending"
 [ $((t1 - t0)) -lt 2500 ] || { echo "FAIL: the main window waited for the probe"; kill $pid; exit 1; }
-read -r mx my < <(client_origin "$main")
-xdotool mousemove --sync $((mx + 8)) $((my + 8))
-xdotool click 3
-sleep 0.3
-xdotool key Up Return
+pick_from_end "$main" 8 8 1
 t2=$(now_ms)
 echo -n "closed by its menu $((t2 - t1)) ms after the window came up; "
 ended_soon $pid $t2

@@ -45,11 +45,7 @@ if xdotool search --onlyvisible --name "^$STRIP_TITLE\$" >/dev/null 2>&1; then
   echo "FAIL: a strip showed without the module"; kill $pid; exit 1
 fi
 # The program goes on: its menu still ends it, with exit code 0.
-read -r mx my < <(client_origin "$main")
-xdotool mousemove --sync $((mx + 8)) $((my + 8))
-xdotool click 3
-sleep 0.5
-xdotool key Up Return
+pick_from_end "$main" 8 8 1
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && { echo "FAIL: the program without its module did not end"; kill $pid; exit 1; }
 wait $pid && code=0 || code=$?

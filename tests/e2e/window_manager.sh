@@ -67,11 +67,7 @@ echo "task bar lists: $listed"
 [ "$listed" = "$main" ] || fail "expected the main window alone on the task bar"
 
 # "关于..." is the next to last item of the background menu.
-read -r cx cy < <(client_origin "$main")
-xdotool mousemove --sync $((cx + 8)) $((cy + 8))
-xdotool click 3
-sleep 0.5
-xdotool key Up Up Return
+pick_from_end "$main" 8 8 2
 about=$(hex "$(wait_window "$ABOUT_TITLE")") || fail "the About window did not show"
 sleep 0.5
 read -r ax ay < <(frame_origin "$about")
@@ -108,11 +104,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xwininfo -id "$about" | grep -q IsViewable && fail "OK did not close the About window"
-# (--sync waits for a move, so not to where the pointer already is)
-xdotool mousemove --sync $((cx + 12)) $((cy + 12))
-xdotool click 3
-sleep 0.5
-xdotool key Up Up Return
+pick_from_end "$main" 12 12 2
 about=$(hex "$(wait_window "$ABOUT_TITLE")") || fail "the About window did not show again"
 sleep 0.5
 read -r ax ay < <(frame_origin "$about")

@@ -47,13 +47,9 @@ pid=$!
 cleanup() { kill $pid 2>/dev/null || true; rm -f "$scratch"; }
 at_exit cleanup
 id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; exit 1; }
-read -r x y < <(client_origin "$id")
 
 # Right-click the margin; "打印..." is the third item from the menu's end.
-xdotool mousemove --sync $((x + 8)) $((y + 8))
-xdotool click 3
-sleep 0.5
-xdotool key Up Up Up Return
+pick_from_end "$id" 8 8 3
 dialog=$(wait_window "Print") || { echo "FAIL: the print dialog did not open"; exit 1; }
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key Return

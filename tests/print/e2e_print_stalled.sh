@@ -36,15 +36,9 @@ jobs_queued() { lpstat -o 2>/dev/null | wc -l; }
 # Right-clicks the main window's margin and picks the item $1 places from
 # the end of its menu ("打印..." is the third, "退出" the last).
 menu_item() {
-  local ups=$1 keys=()
-  # Each time a little elsewhere: a move to where the pointer already is
-  # never completes.
+  # Each time a little elsewhere (see pick_from_end).
   nudge=$(((nudge + 1) % 4))
-  xdotool mousemove --sync $((x + 8 + nudge)) $((y + 8 + nudge))
-  xdotool click 3
-  sleep 0.5
-  for _ in $(seq "$ups"); do keys+=(Up); done
-  xdotool key "${keys[@]}" Return
+  pick_from_end "$id" $((8 + nudge)) $((8 + nudge)) "$1"
 }
 
 # state: when the server stops; ending: how the program is told to end.
@@ -55,7 +49,6 @@ run_case() {
   "$bin" &
   pid=$!
   id=$(wait_window "$MAIN_TITLE") || fail "main window did not appear"
-  read -r x y < <(client_origin "$id")
   case $state in
     before)
       hang
