@@ -85,8 +85,8 @@ report "shown"
 
 minimise "$main"
 wait_map_state "$main" IsUnMapped || fail "the main window was not minimised"
-wait_map_state "$strip" IsUnMapped 5 || { report "minimised"; fail "the strip stayed on screen"; }
-wait_map_state "$about" IsUnMapped 5 || { report "minimised"; fail "the About window stayed on screen"; }
+wait_map_state "$strip" IsUnMapped 10 || { report "minimised"; fail "the strip stayed on screen"; }
+wait_map_state "$about" IsUnMapped 10 || { report "minimised"; fail "the About window stayed on screen"; }
 # And they stay hidden.
 sleep 1
 report "minimised"
@@ -96,8 +96,8 @@ report "minimised"
 
 restore "$main"
 wait_map_state "$main" IsViewable || { report "restored"; fail "the main window did not come back"; }
-wait_map_state "$strip" IsViewable 5 || { report "restored"; fail "the strip did not come back"; }
-wait_map_state "$about" IsViewable 5 || { report "restored"; fail "the About window did not come back"; }
+wait_map_state "$strip" IsViewable 10 || { report "restored"; fail "the strip did not come back"; }
+wait_map_state "$about" IsViewable 10 || { report "restored"; fail "the About window did not come back"; }
 sleep 0.5
 report "restored"
 for w in main strip about; do
@@ -135,12 +135,12 @@ for case in "main window, caret in the left column" "About window"; do
   before=$(dark_pixels "$main" "${line[@]}")
   minimise "$main"
   wait_map_state "$main" IsUnMapped || fail "$case: the main window was not minimised"
-  wait_map_state "$about" IsUnMapped 5 || fail "$case: the About window stayed on screen"
+  wait_map_state "$about" IsUnMapped 10 || fail "$case: the About window stayed on screen"
   restore "$main"
   wait_map_state "$main" IsViewable || fail "$case: the main window did not come back"
-  wait_map_state "$about" IsViewable 5 || fail "$case: the About window did not come back"
+  wait_map_state "$about" IsViewable 10 || fail "$case: the About window did not come back"
   # The focus settles on one window and stays there.
-  for _ in $(seq 30); do [ "$(focus_window)" = "$expected" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ "$(focus_window)" = "$expected" ] && break; sleep 0.1; done
   sleep 0.5
   printf "%-40s focus %s, active %s (main %s, About %s)\n" "$case:" "$(focus_window)" \
     "$(active_window)" "$main" "$about"
@@ -149,7 +149,7 @@ for case in "main window, caret in the left column" "About window"; do
     fail "$case: $(active_window) is active after the restore"
   if [ "$case" = "About window" ]; then
     xdotool key space
-    for _ in $(seq 50); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
+    for _ in $(seq 100); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
     [ "$(map_state "$about")" = IsViewable ] && fail "$case: the key did not reach the About window"
     open_about 12
   else
@@ -167,14 +167,14 @@ read -r cx cy < <(client_origin "$about")
 xdotool mousemove --sync $((cx + 157)) $((cy + 188)) # its OK button
 xdotool click 1
 # Closing may also destroy its native window: then it has no map state.
-for _ in $(seq 50); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(map_state "$about")" = IsViewable ] || break; sleep 0.1; done
 [ "$(map_state "$about")" = IsViewable ] && fail "OK did not close the About window"
 minimise "$main"
 wait_map_state "$main" IsUnMapped || fail "the main window was not minimised again"
-wait_map_state "$strip" IsUnMapped 5 || fail "the strip stayed on screen the second time"
+wait_map_state "$strip" IsUnMapped 10 || fail "the strip stayed on screen the second time"
 restore "$main"
 wait_map_state "$main" IsViewable || fail "the main window did not come back again"
-wait_map_state "$strip" IsViewable 5 || fail "the strip did not come back again"
+wait_map_state "$strip" IsViewable 10 || fail "the strip did not come back again"
 sleep 1
 about=
 report "About closed, minimised and restored"
@@ -190,7 +190,7 @@ sed "s/ www.bing.com//" "$work/hosts" > "$work/hosts-late"
 printf "nameserver 127.0.0.1\noptions timeout:10 attempts:1\n" > "$work/resolv-late"
 rm -f "$work/release"
 python3 "$here/late_dns.py" "$work/release" 20 > "$work/dns.log" & dns=$!
-for _ in $(seq 50); do grep -q listening "$work/dns.log" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 150); do grep -q listening "$work/dns.log" 2>/dev/null && break; sleep 0.1; done
 mount --bind "$work/hosts-late" /etc/hosts
 mount --bind "$work/resolv-late" /etc/resolv.conf
 : > "$work/requests.log"

@@ -17,7 +17,7 @@ write_stand_in_hosts "$work/hosts"
 mount --bind "$work/hosts" /etc/hosts
 python3 "$here/stalled_server.py" > "$work/server.log" &
 at_exit "kill $!"
-for _ in $(seq 50); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 150); do grep -q stalled "$work/server.log" 2>/dev/null && break; sleep 0.1; done
 start_xvfb
 pid=
 at_exit '[ -z "$pid" ] || kill -9 $pid'

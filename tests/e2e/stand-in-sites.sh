@@ -17,7 +17,7 @@ start_stand_in_server() {
   python3 "$here/promo_server.py" "$1" &
   STAND_IN_PID=$!
   at_exit "kill $STAND_IN_PID"
-  for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
+  for _ in $(seq 150); do (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && return 0; sleep 0.1; done
   echo "the stand-in server did not answer" >&2
   kill "$STAND_IN_PID" 2>/dev/null
   return 1

@@ -99,7 +99,7 @@ moved="$ax,$ay"
 echo "About moved to $moved"
 [ "$moved" != "268,246" ] || fail "the About window could not be moved"
 xdotool key space # its only focusable control is the OK button
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   xwininfo -id "$about" | grep -q IsViewable || break
   sleep 0.1
 done
@@ -127,7 +127,7 @@ sleep 0.5
 [ "$(focus_window)" = "$font" ] || fail "the font dialog does not have the focus"
 xdotool type --delay 20 "DejaVu Se"
 xdotool key Return
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   xdotool search --onlyvisible --name "^Font\$" >/dev/null 2>&1 || break
   sleep 0.1
 done

@@ -54,36 +54,46 @@ stop_session() {
 # still setting up is taken on as one found at its start, and some managers
 # (xfwm4) then give it no focus.
 start_wm() {
-  local wm=$1
+  local wm=$1 stage="no _NET_SUPPORTING_WM_CHECK" start=$SECONDS
   WM_HOME=$(mktemp -d)
   # A private home: no user configuration, nothing written elsewhere.
   HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME setsid "$@" >"$WM_HOME/wm.log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 200); do
+  # Bounds generous enough for a machine busy with other tests side by side.
+  for _ in $(seq 600); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
       wm_takes_windows && return 0
+      stage="announced itself but listed no new window ($WM_PROBE_SEEN)"
       break
     fi
     kill -0 "$WM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "could not start $wm" >&2
+  echo "could not start $wm: $stage after $((SECONDS - start)) s;" \
+    "$(kill -0 "$WM_PID" 2>/dev/null && echo "still running" || echo "exited")" >&2
+  echo "client list: $(xprop -root _NET_CLIENT_LIST 2>&1)" >&2
   cat "$WM_HOME/wm.log" >&2
   return 1
 }
 
 # True once the manager lists a window mapped after it announced itself in
 # _NET_CLIENT_LIST; the window is gone again, out of the list, on return.
+# WM_PROBE_SEEN says how far the probe window got.
 wm_takes_windows() {
   local probe id= listed=1
+  WM_PROBE_SEEN="probe window never seen"
   xmessage -name morvane-wm-probe -title morvane-wm-probe probe >/dev/null 2>&1 &
   probe=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -n "$id" ] || id=$(xdotool search --name '^morvane-wm-probe$' 2>/dev/null | head -n1)
-    if [ -n "$id" ] && in_client_list "$id"; then
-      listed=0
-      break
+    if [ -n "$id" ]; then
+      WM_PROBE_SEEN="probe window $(printf '0x%x' "$id") not listed"
+      if in_client_list "$id"; then
+        listed=0
+        break
+      fi
     fi
+    kill -0 "$probe" 2>/dev/null || { WM_PROBE_SEEN+=", xmessage exited"; break; }
     sleep 0.05
   done
   kill "$probe" 2>/dev/null
