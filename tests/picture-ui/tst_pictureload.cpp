@@ -293,37 +293,49 @@ void TestPictureLoad::damagedJpegDataIsReportedOnceWhenShown() {
 
 void TestPictureLoad::endingDuringLoad_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("afterMs"); // into the load
-    QTest::newRow("close box, at once") << "close" << 100;
-    QTest::newRow("close box, progress dialog up") << "close" << 900;
-    QTest::newRow("SIGTERM, at once") << "SIGTERM" << 100;
-    QTest::newRow("SIGTERM, progress dialog up") << "SIGTERM" << 900;
+    QTest::addColumn<bool>("dialogUp"); // ended once the progress dialog shows
+    QTest::newRow("close box, at once") << "close" << false;
+    QTest::newRow("close box, progress dialog up") << "close" << true;
+    QTest::newRow("SIGTERM, at once") << "SIGTERM" << false;
+    QTest::newRow("SIGTERM, progress dialog up") << "SIGTERM" << true;
 }
 
 // A read that never ends does not keep the program: it ends as usual, with 0,
 // leaving the read behind.
 void TestPictureLoad::endingDuringLoad() {
     QFETCH(QString, how);
-    QFETCH(int, afterMs);
+    QFETCH(bool, dialogUp);
     const QString path =
         writeImage(QStringLiteral("slow-stalled.jpg"), QSize(30, 20), Qt::blue, "jpeg");
     SlowReads slow(1); // never fed until the program has ended
     bool wasReading = false;
-    bool dialogUp = false;
+    bool dialogWasUp = false;
+    QElapsedTimer waited;
+    QTimer poll;
+    // Ends the program as soon as the read is under way ("at once", before the
+    // dialog's delay) or once the progress dialog shows, whatever the load on
+    // the machine; after 10 s without either it ends anyway, and the checks
+    // below say why.
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool ready = slow.reading() && (!dialogUp || progressDialog());
+        if (!ready && waited.elapsed() < 10000)
+            return;
+        poll.stop();
+        wasReading = slow.reading();
+        dialogWasUp = progressDialog() != nullptr;
+        if (how == u"close") {
+            // What the window system's close request does.
+            QCloseEvent* close = new QCloseEvent;
+            QCoreApplication::postEvent(Form1->windowHandle(), close);
+        } else {
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
     QTimer::singleShot(100, [&] {
         testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
             pick(dialog, path);
-            QTimer::singleShot(afterMs, [&] {
-                wasReading = slow.reading();
-                dialogUp = progressDialog() != nullptr;
-                if (how == u"close") {
-                    // What the window system's close request does.
-                    QCloseEvent* close = new QCloseEvent;
-                    QCoreApplication::postEvent(Form1->windowHandle(), close);
-                } else {
-                    ::kill(::getpid(), SIGTERM);
-                }
-            });
+            waited.start();
+            poll.start(5);
         });
         testing::child<QAction>(Form1, QStringLiteral("SelectBackImageMenu"))->trigger();
     });
@@ -331,7 +343,7 @@ void TestPictureLoad::endingDuringLoad() {
     QCOMPARE(code, 0);
     QVERIFY(wasReading);
     QVERIFY(slow.reading()); // still blocked, and not waited for
-    QCOMPARE(dialogUp, afterMs > 500);
+    QCOMPARE(dialogWasUp, dialogUp);
     QVERIFY(!Form1);
 }
 
