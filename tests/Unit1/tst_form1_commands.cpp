@@ -714,8 +714,13 @@ void TestForm1Commands::fontDialogOpensOnTheFaceList() {
                            .arg(faces->viewport()->height());
         shown = dialog->fontChooser()->currentFont().family();
         QWindow* window = dialog->windowHandle();
+        // One search however long each key takes on a busy machine (a pause
+        // over the interval starts a new search, as it would for a user).
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
         for (const QChar c : QStringLiteral("DejaVu Se"))
             QTest::keyClick(window, c.toLatin1());
+        QApplication::setKeyboardInputInterval(interval);
         typed = dialog->fontChooser()->currentFont().family();
         QTest::keyClick(window, Qt::Key_Return);
         if (dialog->isVisible()) {

@@ -93,7 +93,12 @@ echo "pager shows with the About window open: $listed"
 
 # Moved by the user and closed, it opens again where it was left.
 wmctrl -i -r "$about" -e 0,300,280,-1,-1
-sleep 0.5
+for _ in $(seq 100); do
+  read -r ax ay < <(frame_origin "$about")
+  [ "$ax,$ay" = "268,246" ] || break
+  sleep 0.1
+done
+sleep 0.2 # a manager may place it in more than one step
 read -r ax ay < <(frame_origin "$about")
 moved="$ax,$ay"
 echo "About moved to $moved"

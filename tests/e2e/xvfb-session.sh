@@ -59,7 +59,7 @@ start_wm() {
   # A private home: no user configuration, nothing written elsewhere.
   HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME setsid "$@" >"$WM_HOME/wm.log" 2>&1 &
   WM_PID=$!
-  # Bounds generous enough for a machine busy with other tests side by side.
+  # A bound generous enough for a machine busy with other tests side by side.
   for _ in $(seq 600); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
       wm_takes_windows && return 0
@@ -78,24 +78,34 @@ start_wm() {
 
 # True once the manager lists a window mapped after it announced itself in
 # _NET_CLIENT_LIST; the window is gone again, out of the list, on return.
-# WM_PROBE_SEEN says how far the probe window got.
+# A window mapped while the manager still sets itself up can be lost (openbox
+# then never maps it), so a probe not listed in time is replaced by a new one,
+# each given twice as long as the last. WM_PROBE_SEEN says how far they got.
 wm_takes_windows() {
+  local wait
+  for wait in 40 80 160 320; do # 50 ms steps: 2, 4, 8 and 16 s
+    wm_lists_probe "$wait" && return 0
+  done
+  return 1
+}
+
+# One probe window, waited for $1 steps of 50 ms.
+wm_lists_probe() {
   local probe id= listed=1
   WM_PROBE_SEEN="probe window never seen"
   xmessage -name morvane-wm-probe -title morvane-wm-probe probe >/dev/null 2>&1 &
   probe=$!
-  for _ in $(seq 600); do
+  for _ in $(seq "$1"); do
     [ -n "$id" ] || id=$(xdotool search --name '^morvane-wm-probe$' 2>/dev/null | head -n1)
-    if [ -n "$id" ]; then
-      WM_PROBE_SEEN="probe window $(printf '0x%x' "$id") not listed"
-      if in_client_list "$id"; then
-        listed=0
-        break
-      fi
+    if [ -n "$id" ] && in_client_list "$id"; then
+      listed=0
+      break
     fi
     kill -0 "$probe" 2>/dev/null || { WM_PROBE_SEEN+=", xmessage exited"; break; }
     sleep 0.05
   done
+  [ $listed = 0 ] || [ -z "$id" ] || WM_PROBE_SEEN="probe window $(printf '0x%x' "$id") not listed;$(
+    xwininfo -id "$id" 2>&1 | grep -E 'Map State|error')"
   kill "$probe" 2>/dev/null
   wait "$probe" 2>/dev/null
   for _ in $(seq 100); do

@@ -262,6 +262,8 @@ void TestWebStrip::stalledStartLeavesTheWindowsWorking() {
 void TestWebStrip::stalledTickLeavesTheWindowsWorking() {
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    // The first page's own request, so that the tick's is the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
     QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
     const testing::StalledHost stalled;
     QVERIFY(stalled.isReady());
@@ -286,6 +288,7 @@ void TestWebStrip::ticksDuringAProbeWaitTheirTurn() {
     // them, and no page is skipped.
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000); // the first page
     QVERIFY(probesSettle());
     QSignalSpy answered(strip(), &StripController::probeAnswered);
     m_forms.form1()->Timer1Timer();
@@ -331,6 +334,8 @@ void TestWebStrip::saysWhatItDoesOnDemand() {
     QLoggingCategory::setFilterRules(QStringLiteral("morvane.strip.debug=true"));
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
+    // The first page's own request, so that the tick's is the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
     QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
     setOnline(false);
     m_forms.form1()->Timer1Timer();
