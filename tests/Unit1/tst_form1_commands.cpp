@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 // The commands of the main window's popup menus, driven as a user would.

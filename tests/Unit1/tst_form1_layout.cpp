@@ -12,9 +12,9 @@
 #include <QGlyphRun>
 #include <QLocale>
 #include <QRawFont>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QtTest>
 #include <memory>
 
 // The main window's label at its defaults: elements, fonts, texts, pixels.

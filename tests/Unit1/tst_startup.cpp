@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

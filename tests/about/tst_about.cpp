@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWindow>
-#include <QtTest>
 #include <algorithm>
 #include <memory>
 

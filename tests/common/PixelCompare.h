@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 #include <vector>
 
 // On a real X server without a window manager: what the program writes for

@@ -11,8 +11,8 @@
 #include <QGlyphRun>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 using picture::Metafile;
 

@@ -9,8 +9,9 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
-#include <QtTest>
 #include <cmath>
 
 // The built-in pictures and the program icon as the program finds them in

@@ -16,7 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 // Types a full file name into the dialog and confirms, as a user would.

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
-#include <QtTest>
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 // The public picture corpus: every sample gives the outcome its list says,
 // and bitmaps match their reference pictures.

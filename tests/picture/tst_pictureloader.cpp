@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "picture/RowResampler.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 

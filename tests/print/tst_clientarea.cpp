@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 // The client area as the page draws it, here onto an image at the screen's
 // resolution: the window as it shows, element for element.

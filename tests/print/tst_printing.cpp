@@ -29,7 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 #include <csignal>
 #include <sys/mount.h>
 

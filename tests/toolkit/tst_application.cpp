@@ -3,8 +3,8 @@
 #include "toolkit/core/Error.h"
 
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <functional>
 
 class TestApplication : public QObject {

@@ -6,8 +6,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTest>
 #include <QTextCursor>
-#include <QtTest>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>

@@ -12,7 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 // The program's reaches into Qt's internals against the Qt it is built

@@ -4,9 +4,9 @@
 #include "toolkit/windows/WindowTie.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <QtTest>
 
 // Windows of the program among the desktop's: the platform asked for, the
 // tie of secondary windows to their owner, and docking the strip.

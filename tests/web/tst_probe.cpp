@@ -8,7 +8,7 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <thread>
 

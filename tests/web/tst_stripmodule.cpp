@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

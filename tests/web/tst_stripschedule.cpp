@@ -1,6 +1,6 @@
 #include "Unit2/StripSchedule.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

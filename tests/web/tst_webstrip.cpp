@@ -17,7 +17,8 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
