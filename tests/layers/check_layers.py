@@ -60,7 +60,7 @@ for top in code_dirs:
             if used and used != user and used not in links.get(user, ()):
                 breaches.append(f"{rel} includes {header}: {user} does not link {used}")
 
-loose = [p.name for p in (root / "toolkit").iterdir() if p.is_file() and p.name != "CMakeLists.txt"]
+loose = [p.name for p in (root / "toolkit").iterdir() if p.is_file()]
 breaches += [f"toolkit/{name} belongs in a folder of its concern" for name in sorted(loose)]
 
 # Cycles among the project's own libraries.
