@@ -26,12 +26,13 @@ struct HeaderError {
     std::jmp_buf jump;
 };
 
-// True when the frame header claims more than a large photograph's pixels.
-// Such frames decode (as far as their data goes) in seconds under the
-// sanitizers, and the claimed-size paths are tested on their own; the fuzzer
-// spends its time better elsewhere.
+// True when the frame header claims more than a photograph's pixels. Such
+// frames decode in seconds under the sanitizers: a broken scan is decoded to
+// its last row like a whole one (a 656 x 63888 frame of 430 bytes took 5 s),
+// and the claimed-size paths are tested on their own; the fuzzer spends its
+// time better elsewhere.
 bool claimsHugeFrame(const uint8_t* data, size_t size) {
-    constexpr unsigned long long kMaxPixels = 64ULL * 1024 * 1024;
+    constexpr unsigned long long kMaxPixels = 16ULL * 1024 * 1024;
     jpeg_decompress_struct cinfo{};
     HeaderError err{};
     cinfo.err = jpeg_std_error(&err.pub);
