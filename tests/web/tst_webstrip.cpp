@@ -63,6 +63,7 @@ private:
     QStringList ticks(int count);
     StripController* strip() const;
     bool probesSettle();
+    bool firstPageRequested();
     static bool typeIntoColumn(const QString& text);
 
     testing::StandInSites m_sites;
@@ -92,6 +93,11 @@ StripController* TestWebStrip::strip() const {
 // Waits until no probe is in flight or waiting (the probe's own bound is 3 s).
 bool TestWebStrip::probesSettle() {
     return strip() && QTest::qWaitFor([this] { return !strip()->probePending(); }, 10000);
+}
+
+// Waits for the first page's own request, so that a tick's is the next one.
+bool TestWebStrip::firstPageRequested() {
+    return QTest::qWaitFor([this] { return !m_sites.server().requests().isEmpty(); }, 10000);
 }
 
 // Types `text` at the end of the left column; whether it is there at once,
@@ -263,8 +269,7 @@ void TestWebStrip::stalledStartLeavesTheWindowsWorking() {
 void TestWebStrip::stalledTickLeavesTheWindowsWorking() {
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
-    // The first page's own request, so that the tick's is the next one.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
+    QVERIFY(firstPageRequested());
     QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
     const testing::StalledHost stalled;
     QVERIFY(stalled.isReady());
@@ -289,7 +294,7 @@ void TestWebStrip::ticksDuringAProbeWaitTheirTurn() {
     // them, and no page is skipped.
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000); // the first page
+    QVERIFY(firstPageRequested());
     QVERIFY(probesSettle());
     QSignalSpy answered(strip(), &StripController::probeAnswered);
     m_forms.form1()->Timer1Timer();
@@ -335,8 +340,7 @@ void TestWebStrip::saysWhatItDoesOnDemand() {
     QLoggingCategory::setFilterRules(QStringLiteral("morvane.strip.debug=true"));
     start(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->isVisible(), 20000);
-    // The first page's own request, so that the tick's is the next one.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sites.server().requests().isEmpty(), 10000);
+    QVERIFY(firstPageRequested());
     QCOMPARE(ticks(1), QStringList{"/ad/1.php"});
     setOnline(false);
     m_forms.form1()->Timer1Timer();
