@@ -73,6 +73,8 @@ private slots:
     void angleArcAngles();
     void widePens_data();
     void widePens();
+    void fontWidthBeyondStretch_data();
+    void fontWidthBeyondStretch();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -1544,6 +1546,36 @@ void TestMetafile::widePens() {
     QVERIFY(dark(image, QPoint(225, 225 + halfWidth - 2)));
     QVERIFY(dark(image, QPoint(225, 225 - halfWidth + 2)));
     QVERIFY(!dark(image, QPoint(225, 225 + halfWidth + 3)));
+}
+
+void TestMetafile::fontWidthBeyondStretch_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("same");
+    // Widths far past it whose stretch, as a percentage, is past INT_MAX.
+    for (qint32 width : {kMax32, kMin32, 1 << 30, 1500000000, 1999999999, -1234567890, 987654321})
+        QTest::addRow("%d", width) << width << 1000;
+    QTest::newRow("-1000") << -1000 << 1000;
+}
+
+// A font's average width stretches its glyphs up to Qt's widest stretch
+// (40 times): widths past it, to the ends of the field's range, are drawn
+// at that stretch (a width of INT_MAX wrapped round to a narrow stretch).
+void TestMetafile::fontWidthBeyondStretch() {
+    QFETCH(int, width);
+    QFETCH(int, same);
+    const auto text = [](qint32 w) {
+        EmfBuilder b(100, 100);
+        b.record(82, {1}, logFontOf({-16, w, 0, 0, 400})).record(37, {1}).record(18, {1});
+        emfText(b, 10, 40, QStringLiteral("Text"));
+        return render(Metafile::load(b.build(), Metafile::Format::Emf));
+    };
+    const QImage drawn = text(width), expected = text(same);
+    int ink = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ink += dark(expected, QPoint(x, y));
+    QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+    MORVANE_COMPARE_PIXELS(drawn, expected, testsupport::kPixelTolerance);
 }
 
 QTEST_MAIN(TestMetafile)
