@@ -15,10 +15,13 @@
 # Each target starts from its seed corpus (picture/fuzz/seeds/<kind>/ or
 # picture/metafile/fuzz/seeds/<kind>/), its regression inputs (.../regressions/
 # <kind>/) and the shared corpus's folder of that kind when it is present
-# (../shared/corpus, or $MORVANE_CORPUS_DIR). Exits non-zero on any crash,
-# leak, sanitizer report, out-of-memory, timeout or slow input; the input that
-# caused it is left in the target's regressions folder as crash-*, leak-*,
-# oom-*, timeout-* or slow-unit-* for the developer to look at and add.
+# (../shared/corpus, or $MORVANE_CORPUS_DIR), with the libFuzzer dictionary of
+# its format where there is one (.../dictionaries/<kind>.dict: record types
+# and extreme field values). Seeds crafted by hand, named by what they hold
+# rather than by their hash, stay through a merge. Exits non-zero on any
+# crash, leak, sanitizer report, out-of-memory, timeout or slow input; the
+# input that caused it is left in the target's regressions folder as crash-*,
+# leak-*, oom-*, timeout-* or slow-unit-* for the developer to look at and add.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,6 +54,14 @@ fuzz_env() {
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$root/picture/fuzz/lsan.supp:print_suppressions=0" \
     "$@"
+}
+
+# The dictionary option of a kind, when it has one.
+dict_option() {
+  local file
+  file="$(folder "$1")/dictionaries/$1.dict"
+  [ -f "$file" ] && echo "-dict=$file"
+  return 0
 }
 
 # The folders a kind's run reads: the working corpus first (libFuzzer adds what
@@ -86,7 +97,7 @@ run_one() {
   # shellcheck disable=SC2046
   fuzz_env "$bin" -max_total_time="$seconds" -timeout="$timeout_seconds" \
     -report_slow_units="$slow_seconds" -rss_limit_mb="$rss_limit_mb" \
-    -max_len="$(max_len "$kind")" -print_final_stats=1 \
+    -max_len="$(max_len "$kind")" -print_final_stats=1 $(dict_option "$kind") \
     -artifact_prefix="$dir/regressions/$kind/" \
     $(input_dirs "$kind") 2>&1 | tee "$log" || status=$?
   if [ "$status" -eq 0 ] &&
@@ -111,8 +122,11 @@ summarise() {
     "$kind" "${counters:-?}" "${cov:-?}" "${execs:-?}" "$verdict")")
 }
 
-# The seed corpus keeps fuzzer-made inputs only: the shared corpus's own files
-# are read from where they are and never copied into the repository.
+# The seed corpus keeps fuzzer-made inputs, named by their hash, and the seeds
+# crafted by hand (make-extreme-seeds.py), named by what they hold: the
+# shared corpus's own files are read from where they are and never copied
+# into the repository. Crafted seeds are kept whether or not they add
+# coverage: their values, not their paths, are what they are for.
 merge_seeds() {
   local kind=$1 dir fresh
   dir=$(folder "$kind")
@@ -122,13 +136,14 @@ merge_seeds() {
     -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" \
     -artifact_prefix="$build/merge-failure-$kind-" \
     "$fresh" "$dir/seeds/$kind" "$build/corpus/$kind" 2>&1 | grep -E '^(MERGE-OUTER|INFO: .*files found)' || true
-  if [ -d "$corpus_root/$kind" ]; then
-    find "$corpus_root/$kind" -type f -exec sha1sum {} + | while read -r sum _; do
-      rm -f "$fresh/$sum"
-    done
-  fi
-  rm -rf "$dir/seeds/$kind"
-  mkdir -p "$dir/seeds/$kind"
+  # What the crafted seeds and the shared corpus hold already is left out.
+  {
+    find "$dir/seeds/$kind" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}'
+    if [ -d "$corpus_root/$kind" ]; then find "$corpus_root/$kind" -type f; fi
+  } | while read -r file; do
+    rm -f "$fresh/$(sha1sum <"$file" | cut -d' ' -f1)"
+  done
+  find "$dir/seeds/$kind" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
   cp "$fresh"/* "$dir/seeds/$kind/" 2>/dev/null || true
   rm -rf "$fresh"
   echo "seeds/$kind: $(find "$dir/seeds/$kind" -type f | wc -l) files, $(du -sh "$dir/seeds/$kind" | cut -f1)"
@@ -146,8 +161,9 @@ fuzz_for_seeds() {
   fuzz_env "$(bin_of "$kind")" -merge=1 -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" \
     -max_len="$(max_len "$kind")" -artifact_prefix="$build/merge-failure-$kind-" \
     "$start" "${sources[@]}" >/dev/null 2>&1 || true
+  # shellcheck disable=SC2046
   fuzz_env "$(bin_of "$kind")" -max_total_time="$seconds" -timeout="$timeout_seconds" \
-    -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" \
+    -rss_limit_mb="$rss_limit_mb" -max_len="$(max_len "$kind")" $(dict_option "$kind") \
     -artifact_prefix="$build/seed-run-$kind-" "$build/corpus/$kind" "$start" 2>&1 |
     grep -E '^(#[0-9]+.*DONE|INFO: Loaded 1 modules|==[0-9]+== ERROR)' || true
   rm -rf "$start"
@@ -172,7 +188,7 @@ case ${1:-} in
     du -sh "$root/picture/fuzz/seeds" "$root/picture/metafile/fuzz/seeds"
     exit 0 ;;
   -h | --help)
-    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
     exit 0 ;;
 esac
 

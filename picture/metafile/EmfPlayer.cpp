@@ -377,21 +377,36 @@ bool playState(const RecordReader& r, quint32 type, const EmfHeader& header, Pla
     return true;
 }
 
+bool finite(const QTransform& t) {
+    for (double v :
+         {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 bool playWorldTransform(const RecordReader& r, quint32 type, Playback& pb) {
     if (type != U_EMR_SETWORLDTRANSFORM && type != U_EMR_MODIFYWORLDTRANSFORM)
         return false;
     const QTransform xf(r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28));
-    if (!xf.isInvertible() && type == U_EMR_SETWORLDTRANSFORM)
-        return true;
     const quint32 mode = type == U_EMR_SETWORLDTRANSFORM ? kMwtSet : r.u32(32);
-    if (mode == U_MWT_IDENTITY)
+    if (mode == U_MWT_IDENTITY) {
         pb.state.world = QTransform();
-    else if (mode == U_MWT_LEFTMULTIPLY)
-        pb.state.world = xf * pb.state.world;
+        return true;
+    }
+    // A transform with a NaN or an infinity, given or made by the product,
+    // maps nothing anywhere: the record changes nothing.
+    if (!finite(xf) || (!xf.isInvertible() && type == U_EMR_SETWORLDTRANSFORM))
+        return true;
+    QTransform world = pb.state.world;
+    if (mode == U_MWT_LEFTMULTIPLY)
+        world = xf * world;
     else if (mode == U_MWT_RIGHTMULTIPLY)
-        pb.state.world = pb.state.world * xf;
+        world = world * xf;
     else if (mode == kMwtSet)
-        pb.state.world = xf;
+        world = xf;
+    if (finite(world))
+        pb.state.world = world;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace picture::metafile {
@@ -40,6 +41,12 @@ void ObjectTable::remove(std::size_t index) {
         m_objects[index] = std::monostate{};
 }
 
+namespace {
+
+constexpr double kWidestPen = (1 << 15) - 1;
+
+} // namespace
+
 QPen toQPen(const GdiPen& gdi, double logicalToDevice) {
     const int style = gdi.style & 0x0F;
     if (style == 5) // PS_NULL
@@ -50,7 +57,9 @@ QPen toQPen(const GdiPen& gdi, double logicalToDevice) {
         pen.setWidthF(1.0);
         pen.setCosmetic(true);
     } else {
-        pen.setWidthF(gdi.width);
+        // Qt keeps its pens below 2^15 units wide and leaves a wider one at
+        // its width of 1: a pen wider than any picture is held there.
+        pen.setWidthF(std::min(gdi.width, kWidestPen));
     }
     switch (style) {
     case 1:

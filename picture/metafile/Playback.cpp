@@ -1,7 +1,9 @@
 #include "picture/metafile/Playback.h"
 
+#include "picture/metafile/RecordArithmetic.h"
 #include "picture/metafile/Records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -67,16 +69,11 @@ void Playback::saveDC() {
 
 void Playback::restoreDC(int level) {
     // Negative: relative to the current level; positive: an absolute level.
-    std::size_t keep;
-    if (level < 0) {
-        if (std::size_t(-level) > m_saved.size())
-            return;
-        keep = m_saved.size() - std::size_t(-level);
-    } else {
-        if (level == 0 || std::size_t(level) > m_saved.size())
-            return;
-        keep = std::size_t(level) - 1;
-    }
+    // The level's size taken unsigned: INT_MIN has no negative.
+    const quint64 steps = magnitude(level);
+    if (level == 0 || steps > m_saved.size())
+        return;
+    const std::size_t keep = level < 0 ? m_saved.size() - steps : steps - 1;
     state = m_saved[keep];
     m_saved.resize(keep);
     applyClip();
@@ -329,6 +326,12 @@ void Playback::arc(const QRectF& r, QPointF start, QPointF end, ArcKind kind) {
 }
 
 void Playback::angleArc(QPointF centre, double radius, double start, double sweep) {
+    if (!std::isfinite(start) || !std::isfinite(sweep))
+        return; // no direction to draw in
+    // Qt's arcs stop at a whole turn, and split the start into quarter turns
+    // counted in an int.
+    start = withinOneTurn(start);
+    sweep = std::clamp(sweep, -360.0, 360.0);
     const QRectF r(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     QPainterPath path(state.position);
     QPainterPath arcStart;

@@ -1,5 +1,6 @@
 #include "picture/metafile/TextLayout.h"
 
+#include "picture/metafile/RecordArithmetic.h"
 #include "picture/metafile/Records.h"
 
 #include <QFontMetricsF>
@@ -24,8 +25,8 @@ void setUpFont(QFont& font, const GdiFont& f, int pixels, double fontPixelsPerLo
     if (f.width != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
-            font.setStretch(std::clamp(int(std::lround(100.0 * std::abs(double(f.width)) *
-                                                       fontPixelsPerLogical / average)),
+            font.setStretch(std::clamp(roundSaturated<int>(100.0 * std::abs(double(f.width)) *
+                                                           fontPixelsPerLogical / average),
                                        1, 4000));
     }
 }
@@ -78,7 +79,7 @@ std::optional<TextLayout> layoutText(const Output::Text& run, const GdiState& st
     const double emPixels = t.em * k;
     if (!std::isfinite(emPixels) || emPixels > 1e5)
         return std::nullopt;
-    t.pixels = std::clamp(int(std::lround(emPixels)), 1, 4000);
+    t.pixels = std::clamp(roundSaturated<int>(emPixels), 1, 4000);
     const double s = emPixels / t.pixels; // font pixels to glyph space
     t.logicalPerFontPixel = s / k;
     setUpFont(t.font, f, t.pixels, k / s);
@@ -98,7 +99,8 @@ std::optional<TextLayout> layoutText(const Output::Text& run, const GdiState& st
     align(t, state.textAlign, fm);
 
     t.glyphs = QTransform(ex.x() / k, ex.y() / k, ey.x() / k, ey.y() / k, o.x(), o.y());
-    t.glyphs.rotate(-f.escapement / 10.0);
+    // Tenths of a degree counter-clockwise; negated in 64 bits (INT_MIN).
+    t.glyphs.rotate(double(negated(f.escapement)) / 10.0);
     t.glyphs.scale(s, s);
     return t;
 }

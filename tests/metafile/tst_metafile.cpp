@@ -1,8 +1,10 @@
 #include "MetafileBuilder.h"
+#include "common/PixelCompare.h"
 #include "common/TestPaths.h"
 #include "picture/Picture.h"
 #include "picture/metafile/GdiState.h"
 #include "picture/metafile/Metafile.h"
+#include "picture/metafile/RecordArithmetic.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,6 +15,9 @@
 #include <QPainter>
 #include <QTest>
 #include <QTextLayout>
+#include <bit>
+#include <functional>
+#include <limits>
 
 using picture::Metafile;
 
@@ -54,6 +59,22 @@ private slots:
     void wmfWithoutWindowIsFramedByItsDrawing_data();
     void wmfWithoutWindowIsFramedByItsDrawing();
     void recordsAreNamedWhenAsked();
+    void roundingSaturates_data();
+    void roundingSaturates();
+    void recordsOfExtremeValuesPlay_data();
+    void recordsOfExtremeValuesPlay();
+    void escapementBeyondATurn_data();
+    void escapementBeyondATurn();
+    void restoreLevels_data();
+    void restoreLevels();
+    void worldTransformsNotFinite_data();
+    void worldTransformsNotFinite();
+    void angleArcAngles_data();
+    void angleArcAngles();
+    void widePens_data();
+    void widePens();
+    void fontWidthBeyondStretch_data();
+    void fontWidthBeyondStretch();
 };
 
 static QImage render(const std::shared_ptr<const Metafile>& m, QSize size = QSize(450, 450)) {
@@ -954,6 +975,607 @@ void TestMetafile::recordsAreNamedWhenAsked() {
              qPrintable(g_records.join(u'\n')));
     QVERIFY2(!g_records.filter(QRegularExpression("^U_WMR_RECTANGLE .*bytes\\)$")).isEmpty(),
              qPrintable(g_records.join(u'\n')));
+}
+
+// Records holding the ends of their fields' ranges. Under the sanitizer
+// build any overflow, negation or conversion out of range in the player
+// stops the test.
+
+static_assert(picture::metafile::negated(std::numeric_limits<qint32>::min()) == 2147483648LL);
+static_assert(picture::metafile::magnitude(std::numeric_limits<qint64>::min()) ==
+              0x8000000000000000ULL);
+
+void TestMetafile::roundingSaturates_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("rounded");
+    constexpr int lowest = std::numeric_limits<int>::min(),
+                  highest = std::numeric_limits<int>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("0.4") << 0.4 << 0;
+    QTest::newRow("0.5") << 0.5 << 1;
+    QTest::newRow("-0.5") << -0.5 << -1;
+    QTest::newRow("2.5") << 2.5 << 3;
+    QTest::newRow("-2.5") << -2.5 << -3;
+    QTest::newRow("just under the highest") << 2147483646.6 << highest;
+    QTest::newRow("the highest and a bit") << 2147483647.4 << highest;
+    QTest::newRow("2^31") << 2147483648.0 << highest;
+    QTest::newRow("1e300") << 1e300 << highest;
+    QTest::newRow("infinity") << inf << highest;
+    QTest::newRow("the lowest") << -2147483648.0 << lowest;
+    QTest::newRow("below the lowest") << -2147483648.6 << lowest;
+    QTest::newRow("-1e300") << -1e300 << lowest;
+    QTest::newRow("-infinity") << -inf << lowest;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+// The player's one way from a double to an int: rounded as std::lround
+// rounds, and held at the ends of the range instead of wrapping.
+void TestMetafile::roundingSaturates() {
+    QFETCH(double, value);
+    QFETCH(int, rounded);
+    QCOMPARE(picture::metafile::roundSaturated<int>(value), rounded);
+}
+
+namespace {
+
+constexpr qint32 kMin32 = std::numeric_limits<qint32>::min();
+constexpr qint32 kMax32 = std::numeric_limits<qint32>::max();
+const QList<qint32> kExtremes32{0, 1, -1, kMin32, kMax32};
+const QList<qint16> kExtremes16{0, 1, -1, -32768, 32767};
+const QList<quint32> kCounts{0, 1, 65537, 0x80000000u, 0xFFFFFFFFu};
+const QList<float> kFloats{std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::denorm_min(),
+                           0.0f,
+                           1e30f};
+
+qint32 bitsOf(float f) {
+    return std::bit_cast<qint32>(f);
+}
+
+// A LOGFONTW of height, width, escapement, orientation and weight.
+QByteArray logFontOf(const QList<qint32>& fields) {
+    QByteArray logfont;
+    for (qint32 v : fields)
+        EmfBuilder::put(logfont, quint32(v));
+    logfont += QByteArray(8, '\0');
+    QByteArray name(64, '\0');
+    const QString face = QStringLiteral("DejaVu Sans");
+    memcpy(name.data(), face.utf16(), face.size() * 2);
+    return logfont + name;
+}
+
+// The fields of the EMF text records; offsets of 0 are where the string and
+// the advances are.
+struct EmfText {
+    qint32 x = 10, y = 40;
+    quint32 chars = 4;
+    quint32 offString = 0;
+    quint32 options = 0;
+    QList<qint32> box{0, 0, 99, 99};
+    qint32 advance = 9;
+    quint32 offDx = 0;
+};
+
+// "Text" in each EMF text record: EXTTEXTOUTW and A, POLYTEXTOUTW and A with
+// two strings, SMALLTEXTOUT of 16- and 8-bit characters.
+void emfTextRecords(EmfBuilder& b, const EmfText& t) {
+    const QString text = QStringLiteral("Text");
+    for (bool wide : {true, false}) {
+        QByteArray tail =
+            wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), 8) : text.toLatin1();
+        const qint32 dxAt = 76 + qint32(tail.size());
+        for (int i = 0; i < 4; ++i)
+            EmfBuilder::put(tail, quint32(t.advance));
+        b.record(wide ? 84 : 83,
+                 {0, 0, 99, 99, 1, 0, 0, t.x, t.y, qint32(t.chars),
+                  qint32(t.offString ? t.offString : 76), qint32(t.options), t.box[0], t.box[1],
+                  t.box[2], t.box[3], qint32(t.offDx ? t.offDx : quint32(dxAt))},
+                 tail);
+        QList<qint32> poly{0, 0, 99, 99, 1, 0, 0, 2};
+        QByteArray strings;
+        for (int i = 0; i < 2; ++i) {
+            const qint32 at = 40 + 2 * 40 + qint32(strings.size());
+            strings +=
+                wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), 8) : text.toLatin1();
+            const qint32 dx = 40 + 2 * 40 + qint32(strings.size());
+            for (int j = 0; j < 4; ++j)
+                EmfBuilder::put(strings, quint32(t.advance));
+            poly << t.x << t.y << qint32(t.chars) << qint32(t.offString ? t.offString : at)
+                 << qint32(t.options) << t.box << qint32(t.offDx ? t.offDx : quint32(dx));
+        }
+        b.record(wide ? 97 : 96, poly, strings);
+        const quint32 small = t.options | (wide ? 0 : 0x200);
+        QList<qint32> fields{t.x, t.y, qint32(t.chars), qint32(small), 1, 0, 0};
+        if (!(small & 0x100))
+            fields << t.box;
+        b.record(108, fields,
+                 wide ? QByteArray(reinterpret_cast<const char*>(text.utf16()), 8)
+                      : text.toLatin1());
+    }
+}
+
+// Lines, a polyline, a rectangle and arcs with the current pen.
+void emfStrokes(EmfBuilder& b) {
+    QByteArray points;
+    for (qint16 v : {5, 5, 50, 90, 95, 5})
+        WmfBuilder::put16(points, quint16(v));
+    b.record(27, {10, 10}).record(54, {90, 90}).record(43, {20, 20, 80, 80});
+    b.record(87, {0, 0, 99, 99, 3}, points);
+    b.record(45, {10, 10, 90, 90, 90, 50, 10, 50});
+    b.record(41, {50, 50, 30, bitsOf(30), bitsOf(120)});
+}
+
+// What the EMF rows hold sits between SaveDC and RestoreDC; a blue
+// rectangle drawn after it must show.
+QByteArray emfRow(const std::function<void(EmfBuilder&)>& records) {
+    EmfBuilder b(100, 100);
+    b.record(33, {});
+    records(b);
+    b.record(34, {-1});
+    b.record(39, {9, 0, 0x00FF0000, 0}).record(37, {9}).record(37, {qint32(0x80000008)});
+    b.record(43, {50, 50, 90, 90});
+    return b.build();
+}
+
+struct WmfText {
+    qint16 x = 10, y = 40;
+    qint16 count = 4;
+    quint16 options = 0;
+    QList<qint16> box{0, 0, 99, 99};
+    qint16 advance = 9;
+};
+
+// "Text" in each WMF text record: EXTTEXTOUT with and without a box, TEXTOUT.
+void wmfTextRecords(WmfBuilder& b, const WmfText& t) {
+    for (quint16 options : {t.options, quint16(t.options | 0x6)}) {
+        QByteArray tail;
+        if (options & 0x6)
+            for (qint16 v : t.box)
+                WmfBuilder::put16(tail, quint16(v));
+        tail += "Text";
+        for (int i = 0; i < 4; ++i)
+            WmfBuilder::put16(tail, quint16(t.advance));
+        b.record(0x0A32, {t.y, t.x, t.count, qint16(options)}, tail);
+    }
+    QByteArray tail = "Text";
+    WmfBuilder::put16(tail, quint16(t.y));
+    WmfBuilder::put16(tail, quint16(t.x));
+    b.record(0x0521, {t.count}, tail);
+}
+
+void wmfStrokes(WmfBuilder& b) {
+    b.record(0x0214, {10, 10}).record(0x0213, {90, 90}).record(0x041B, {80, 80, 20, 20});
+    b.record(0x0325, {3, 5, 5, 50, 90, 95, 5});
+    b.record(0x0817, {50, 10, 50, 90, 90, 90, 10, 10});
+}
+
+// As emfRow; the records may leave objects in the first four slots.
+QByteArray wmfRow(const std::function<void(WmfBuilder&)>& records) {
+    WmfBuilder b;
+    b.record(0x001E, {});
+    records(b);
+    b.record(0x0127, {-1});
+    for (qint16 slot = 0; slot < 4; ++slot)
+        b.record(0x01F0, {slot});
+    b.record(0x02FC, {0, 0, 0x00FF, 0}).record(0x012D, {0}); // blue brush
+    b.record(0x02FA, {5, 0, 0, 0, 0}).record(0x012D, {1});   // null pen
+    b.record(0x041B, {90, 90, 50, 50});
+    return b.build({0, 0, 100, 100});
+}
+
+} // namespace
+
+void TestMetafile::recordsOfExtremeValuesPlay_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("emf");
+    const QStringList fontFields{u"height"_qs, u"width"_qs, u"escapement"_qs, u"orientation"_qs,
+                                 u"weight"_qs};
+    for (qsizetype field = 0; field < fontFields.size(); ++field) {
+        for (qint32 v : kExtremes32) {
+            QList<qint32> fields{-16, 0, 0, 0, 400};
+            fields[field] = v;
+            QTest::addRow("EMF font %s %d", qPrintable(fontFields[field]), v)
+                << emfRow([&](EmfBuilder& b) {
+                       b.record(82, {1}, logFontOf(fields)).record(37, {1}).record(18, {1});
+                       for (qint32 align : {0, 0x18, 0x6 | 0x1}) { // top, baseline, centre + CP
+                           b.record(22, {align});
+                           emfTextRecords(b, {});
+                       }
+                   })
+                << true;
+        }
+        for (qint16 v : kExtremes16) {
+            QList<qint16> fields{-16, 0, 0, 0, 400, 0, 0, 0, 0};
+            fields[field] = v;
+            QTest::addRow("WMF font %s %d", qPrintable(fontFields[field]), v)
+                << wmfRow([&](WmfBuilder& b) {
+                       b.record(0x02FB, fields, "DejaVu Sans").record(0x012D, {0});
+                       b.record(0x0102, {1});
+                       for (qint16 align : {0, 0x18, 0x6 | 0x1}) {
+                           b.record(0x012E, {align});
+                           wmfTextRecords(b, {});
+                       }
+                   })
+                << false;
+        }
+    }
+    const auto addEmfText = [](const char* field, qint64 v, const EmfText& t) {
+        QTest::addRow("EMF text %s %lld", field, v) << emfRow([&](EmfBuilder& b) {
+            b.record(82, {1}, logFontOf({-16, 0, 0, 0, 400})).record(37, {1});
+            emfTextRecords(b, t);
+        }) << true;
+    };
+    for (qint32 v : kExtremes32) {
+        EmfText t;
+        t.x = t.y = v;
+        addEmfText("reference", v, t);
+        t = {};
+        t.advance = v;
+        addEmfText("advances", v, t);
+        t.options = 0x2000; // ETO_PDY: pairs of advances
+        addEmfText("advances by pairs", v, t);
+        t = {};
+        t.options = 0x6; // opaque and clipped
+        t.box = {v, v, 50, 50};
+        addEmfText("box", v, t);
+    }
+    for (quint32 v : kCounts) {
+        EmfText t;
+        t.chars = v;
+        addEmfText("characters", v, t);
+        t = {};
+        t.offString = v;
+        addEmfText("string offset", v, t);
+        t = {};
+        t.offDx = v;
+        addEmfText("advances offset", v, t);
+        t = {};
+        t.options = v;
+        addEmfText("options", v, t);
+    }
+    const auto addWmfText = [](const char* field, qint64 v, const WmfText& t) {
+        QTest::addRow("WMF text %s %lld", field, v) << wmfRow([&](WmfBuilder& b) {
+            b.record(0x02FB, {-16, 0, 0, 0, 400, 0, 0, 0, 0}, "DejaVu Sans");
+            b.record(0x012D, {0});
+            wmfTextRecords(b, t);
+        }) << false;
+    };
+    for (qint16 v : kExtremes16) {
+        WmfText t;
+        t.x = t.y = v;
+        addWmfText("reference", v, t);
+        t = {};
+        t.count = v;
+        addWmfText("count", v, t);
+        t = {};
+        t.advance = v;
+        addWmfText("advances", v, t);
+        t = {};
+        t.box = {v, v, 50, 50};
+        addWmfText("box", v, t);
+        t = {};
+        t.options = quint16(v);
+        addWmfText("options", v, t);
+    }
+    for (qint32 v : kExtremes32) {
+        for (qint32 style : {0, 1, 0x1200}) // solid; dashed; square caps, bevel joins
+            QTest::addRow("EMF CREATEPEN width %d style 0x%x", v, style)
+                << emfRow([&](EmfBuilder& b) {
+                       b.record(38, {1, style, v, v, 0x0000FF}).record(37, {1});
+                       emfStrokes(b);
+                   })
+                << true;
+    }
+    for (quint32 v : kCounts)
+        QTest::addRow("EMF EXTCREATEPEN width %u", v) << emfRow([&](EmfBuilder& b) {
+            b.record(95, {1, 0, 0, 0, 0, 0x10000, qint32(v), 0, 0x0000FF, 0, 0});
+            b.record(37, {1});
+            emfStrokes(b);
+        }) << true;
+    for (qint16 v : kExtremes16)
+        QTest::addRow("WMF CREATEPENINDIRECT width %d", v) << wmfRow([&](WmfBuilder& b) {
+            b.record(0x02FA, {0, v, v, 0x00FF, 0}).record(0x012D, {0});
+            wmfStrokes(b);
+        }) << false;
+    for (qint32 v : kExtremes32) {
+        QTest::addRow("EMF mapping %d", v) << emfRow([&](EmfBuilder& b) {
+            b.record(82, {1}, logFontOf({-16, 0, 0, 0, 400})).record(37, {1});
+            b.record(17, {8});
+            for (quint32 type : {9u, 11u, 10u, 12u}) { // window, viewport ext and org
+                b.record(type, {v, v});
+                emfTextRecords(b, {});
+                emfStrokes(b);
+            }
+            for (quint32 type : {31u, 32u}) { // scaled viewport and window
+                b.record(type, {v, 1, v, 1}).record(type, {1, v, 1, v});
+                emfTextRecords(b, {});
+            }
+        }) << true;
+        QTest::addRow("EMF RESTOREDC %d", v) << emfRow([&](EmfBuilder& b) {
+            b.record(33, {}).record(33, {}).record(34, {v});
+            emfTextRecords(b, {});
+        }) << true;
+    }
+    for (qint16 v : kExtremes16) {
+        QTest::addRow("WMF mapping %d", v) << wmfRow([&](WmfBuilder& b) {
+            b.record(0x02FB, {-16, 0, 0, 0, 400, 0, 0, 0, 0}, "DejaVu Sans");
+            b.record(0x012D, {0});
+            for (quint16 function : {0x020C, 0x020B, 0x020F}) { // ext, org, offset org
+                b.record(function, {v, v});
+                wmfTextRecords(b, {});
+                wmfStrokes(b);
+            }
+            b.record(0x0410, {1, v, 1, v}).record(0x0410, {v, 1, v, 1});
+            wmfTextRecords(b, {});
+        }) << false;
+        QTest::addRow("WMF RESTOREDC %d", v) << wmfRow([&](WmfBuilder& b) {
+            b.record(0x001E, {}).record(0x001E, {}).record(0x0127, {v});
+            wmfTextRecords(b, {});
+        }) << false;
+    }
+    for (float v : kFloats) {
+        QTest::addRow("EMF world transforms of %g", double(v)) << emfRow([&](EmfBuilder& b) {
+            b.record(82, {1}, logFontOf({-16, 0, 0, 0, 400})).record(37, {1});
+            const qint32 f = bitsOf(v), one = bitsOf(1);
+            for (const QList<qint32>& xf : {QList<qint32>{f, 0, 0, f, 0, 0},
+                                            {one, f, f, one, 0, 0},
+                                            {one, 0, 0, one, f, f}}) {
+                b.record(35, xf);
+                emfTextRecords(b, {});
+                emfStrokes(b);
+                for (qint32 mode : {2, 3, 4, 1})
+                    b.record(36, QList<qint32>(xf) << mode);
+                emfTextRecords(b, {});
+                emfStrokes(b);
+            }
+        }) << true;
+        QTest::addRow("EMF ANGLEARC of %g", double(v)) << emfRow([&](EmfBuilder& b) {
+            for (quint32 radius : kCounts) {
+                b.record(41, {50, 50, qint32(radius), bitsOf(v), bitsOf(90)});
+                b.record(41, {50, 50, qint32(radius), bitsOf(30), bitsOf(v)});
+            }
+        }) << true;
+    }
+}
+
+void TestMetafile::recordsOfExtremeValuesPlay() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, emf);
+    const QImage image =
+        render(Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf));
+    QCOMPARE(image.pixelColor(315, 315), QColor(Qt::blue));
+}
+
+static QByteArray turnedText(bool emf, qint32 escapement) {
+    if (emf) {
+        EmfBuilder b(100, 100);
+        b.record(82, {1}, logFontOf({-20, 0, escapement, escapement, 400})).record(37, {1});
+        b.record(18, {1});
+        emfText(b, 50, 50, QStringLiteral("Turn"));
+        return b.build();
+    }
+    WmfBuilder b;
+    wmfFont(b, -20, qint16(escapement), "DejaVu Sans");
+    b.record(0x012D, {0}).record(0x0102, {1});
+    wmfText(b, 50, 50, "Turn");
+    return b.build({0, 0, 100, 100});
+}
+
+void TestMetafile::escapementBeyondATurn_data() {
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<int>("escapement");
+    QTest::addColumn<int>("within");
+    QTest::newRow("EMF INT_MIN") << true << kMin32 << -848; // -214748364.8 degrees
+    QTest::newRow("EMF INT_MAX") << true << kMax32 << 847;
+    QTest::newRow("EMF ten turns and a quarter") << true << 36900 << 900;
+    QTest::newRow("WMF -32768") << false << -32768 << -368;
+    QTest::newRow("WMF 32767") << false << 32767 << 367;
+}
+
+// Text whose escapement is many turns round, INT_MIN included, is drawn at
+// the angle it points to.
+void TestMetafile::escapementBeyondATurn() {
+    QFETCH(bool, emf);
+    QFETCH(int, escapement);
+    QFETCH(int, within);
+    const auto format = emf ? Metafile::Format::Emf : Metafile::Format::Wmf;
+    const QImage turned = render(Metafile::load(turnedText(emf, escapement), format));
+    const QImage expected = render(Metafile::load(turnedText(emf, within), format));
+    int ink = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ink += dark(expected, QPoint(x, y));
+    QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+    MORVANE_COMPARE_PIXELS(turned, expected, testsupport::kPixelTolerance);
+}
+
+void TestMetafile::restoreLevels_data() {
+    QTest::addColumn<bool>("emf");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("restored");
+    for (int level : {-1, 1})
+        QTest::addRow("EMF %d", level) << true << level << true;
+    for (int level : {0, 2, -2, kMin32, kMin32 + 1, kMax32})
+        QTest::addRow("EMF %d", level) << true << level << false;
+    for (int level : {-1, 1})
+        QTest::addRow("WMF %d", level) << false << level << true;
+    for (int level : {0, 2, -2, -32768, 32767})
+        QTest::addRow("WMF %d", level) << false << level << false;
+}
+
+// With one state saved, RestoreDC brings it back for -1 (one back) and 1
+// (the first), and leaves the state as it is for any level past the saved
+// ones, however far.
+void TestMetafile::restoreLevels() {
+    QFETCH(bool, emf);
+    QFETCH(int, level);
+    QFETCH(bool, restored);
+    QByteArray file;
+    if (emf) {
+        file = EmfBuilder(100, 100)
+                   .record(37, {qint32(0x80000004)}) // black brush
+                   .record(33, {})
+                   .record(37, {qint32(0x80000005)}) // null brush
+                   .record(34, {level})
+                   .record(43, {20, 20, 60, 60})
+                   .build();
+    } else {
+        file = WmfBuilder()
+                   .record(0x02FC, {0, 0, 0, 0}) // black brush, slot 0
+                   .record(0x02FC, {1, 0, 0, 0}) // null brush, slot 1
+                   .record(0x012D, {0})
+                   .record(0x001E, {})
+                   .record(0x012D, {1})
+                   .record(0x0127, {qint16(level)})
+                   .record(0x041B, {60, 60, 20, 20})
+                   .build({0, 0, 100, 100});
+    }
+    const QImage image =
+        render(Metafile::load(file, emf ? Metafile::Format::Emf : Metafile::Format::Wmf));
+    QCOMPARE(dark(image, QPoint(180, 180)), restored);
+}
+
+void TestMetafile::worldTransformsNotFinite_data() {
+    QTest::addColumn<QList<float>>("xf");
+    QTest::addColumn<int>("mode"); // 0: SETWORLDTRANSFORM; else MODIFYWORLDTRANSFORM's mode
+    QTest::addColumn<bool>("scaled");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("set, scale 2") << QList<float>{2, 0, 0, 2, 0, 0} << 0 << true;
+    QTest::newRow("left multiply, scale 2") << QList<float>{2, 0, 0, 2, 0, 0} << 2 << true;
+    for (int mode : {0, 2, 3, 4}) {
+        QTest::addRow("mode %d, NaN scale", mode)
+            << QList<float>{nan, 0, 0, nan, 0, 0} << mode << false;
+        QTest::addRow("mode %d, infinite scale", mode)
+            << QList<float>{inf, 0, 0, inf, 0, 0} << mode << false;
+        QTest::addRow("mode %d, NaN shear", mode)
+            << QList<float>{2, nan, 0, 2, 0, 0} << mode << false;
+        QTest::addRow("mode %d, -infinite offset", mode)
+            << QList<float>{2, 0, 0, 2, -inf, 0} << mode << false;
+    }
+}
+
+// A world transform with a NaN or an infinity maps nothing anywhere: the
+// record is left out and what follows draws as before it.
+void TestMetafile::worldTransformsNotFinite() {
+    QFETCH(QList<float>, xf);
+    QFETCH(int, mode);
+    QFETCH(bool, scaled);
+    QList<qint32> fields;
+    for (float f : xf)
+        fields << bitsOf(f);
+    if (mode)
+        fields << mode;
+    const QByteArray file = EmfBuilder(100, 100)
+                                .record(mode ? 36 : 35, fields)
+                                .record(37, {qint32(0x80000004)})
+                                .record(43, {10, 10, 30, 30})
+                                .build();
+    const QImage image = render(Metafile::load(file, Metafile::Format::Emf));
+    QVERIFY(dark(image, QPoint(100, 100)));
+    QCOMPARE(dark(image, QPoint(200, 200)), scaled);
+}
+
+// An arc from AngleArc's start and sweep (none when empty), after a line
+// from below its centre.
+static QByteArray angleArc(const QList<float>& startAndSweep) {
+    EmfBuilder b(100, 100);
+    b.record(38, {1, 0, 3, 3, 0}).record(37, {1}); // a black pen 3 units wide
+    b.record(27, {50, 90});
+    if (startAndSweep.size() == 2)
+        b.record(41, {50, 50, 30, bitsOf(startAndSweep[0]), bitsOf(startAndSweep[1])});
+    return b.build();
+}
+
+void TestMetafile::angleArcAngles_data() {
+    using Arc = QList<float>;
+    QTest::addColumn<Arc>("arc");
+    QTest::addColumn<Arc>("same");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("start ten turns on") << Arc({3690, 90}) << Arc({90, 90});
+    QTest::newRow("start ten turns back") << Arc({-3510, 45}) << Arc({90, 45});
+    QTest::newRow("sweep of two turns") << Arc({30, 720}) << Arc({30, 360});
+    QTest::newRow("start NaN") << Arc({nan, 90}) << Arc();
+    QTest::newRow("start infinite") << Arc({inf, 90}) << Arc();
+    QTest::newRow("sweep NaN") << Arc({30, nan}) << Arc();
+    QTest::newRow("sweep -infinite") << Arc({30, -inf}) << Arc();
+}
+
+// AngleArc's angles point where they point however many turns round; an
+// angle that is not a number draws nothing.
+void TestMetafile::angleArcAngles() {
+    QFETCH(QList<float>, arc);
+    QFETCH(QList<float>, same);
+    const QImage drawn = render(Metafile::load(angleArc(arc), Metafile::Format::Emf));
+    const QImage expected = render(Metafile::load(angleArc(same), Metafile::Format::Emf));
+    if (!same.isEmpty())
+        QVERIFY(drawn != render(Metafile::load(angleArc({}), Metafile::Format::Emf)));
+    MORVANE_COMPARE_PIXELS(drawn, expected, testsupport::kPixelTolerance);
+}
+
+void TestMetafile::widePens_data() {
+    QTest::addColumn<QList<qint32>>("pen"); // a record of its type and fields
+    QTest::addColumn<int>("halfWidth");     // target pixels, about
+    QTest::newRow("CREATEPEN 20000") << QList<qint32>{38, 1, 0, 20000, 0, 0} << 4;
+    // Qt takes pen widths below 2^15: wider ones are held at 32767 units.
+    QTest::newRow("CREATEPEN 40000") << QList<qint32>{38, 1, 0, 40000, 0, 0} << 7;
+    QTest::newRow("CREATEPEN INT_MAX") << QList<qint32>{38, 1, 0, kMax32, kMax32, 0} << 7;
+    QTest::newRow("EXTCREATEPEN 4294967295")
+        << QList<qint32>{95, 1, 0, 0, 0, 0, 0x10000, -1, 0, 0, 0, 0} << 7;
+}
+
+// Pens in small logical units (10^-4 device pixel) keep their width up to
+// the widest Qt draws, and no narrower beyond it.
+void TestMetafile::widePens() {
+    QFETCH(QList<qint32>, pen);
+    QFETCH(int, halfWidth);
+    const QByteArray file = EmfBuilder(100, 100)
+                                .record(17, {8})
+                                .record(9, {1000000, 1000000})
+                                .record(11, {100, 100})
+                                .record(quint32(pen[0]), pen.mid(1))
+                                .record(37, {1})
+                                .record(27, {0, 500000})
+                                .record(54, {1000000, 500000})
+                                .build();
+    const QImage image = render(Metafile::load(file, Metafile::Format::Emf));
+    QVERIFY(dark(image, QPoint(225, 225 + halfWidth - 2)));
+    QVERIFY(dark(image, QPoint(225, 225 - halfWidth + 2)));
+    QVERIFY(!dark(image, QPoint(225, 225 + halfWidth + 3)));
+}
+
+void TestMetafile::fontWidthBeyondStretch_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("same");
+    // Widths far past it whose stretch, as a percentage, is past INT_MAX.
+    for (qint32 width : {kMax32, kMin32, 1 << 30, 1500000000, 1999999999, -1234567890, 987654321})
+        QTest::addRow("%d", width) << width << 1000;
+    QTest::newRow("-1000") << -1000 << 1000;
+}
+
+// A font's average width stretches its glyphs up to Qt's widest stretch
+// (40 times): widths past it, to the ends of the field's range, are drawn
+// at that stretch (a width of INT_MAX wrapped round to a narrow stretch).
+void TestMetafile::fontWidthBeyondStretch() {
+    QFETCH(int, width);
+    QFETCH(int, same);
+    const auto text = [](qint32 w) {
+        EmfBuilder b(100, 100);
+        b.record(82, {1}, logFontOf({-16, w, 0, 0, 400})).record(37, {1}).record(18, {1});
+        emfText(b, 10, 40, QStringLiteral("Text"));
+        return render(Metafile::load(b.build(), Metafile::Format::Emf));
+    };
+    const QImage drawn = text(width), expected = text(same);
+    int ink = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ink += dark(expected, QPoint(x, y));
+    QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+    MORVANE_COMPARE_PIXELS(drawn, expected, testsupport::kPixelTolerance);
 }
 
 QTEST_MAIN(TestMetafile)
