@@ -209,10 +209,13 @@ void TestForm1Commands::rightClickRouting() {
     for (const QString& name : hide)
         get<QWidget>(name)->hide();
     QCOMPARE(menuOpenedAt(panelPos + QPoint(23, 33)), menu);
+    // The column took the window's focus. (Offscreen, the window may not be
+    // active again yet when the menu has closed: the application's focus
+    // widget can still be none then.)
     if (menu == QLatin1String("PopupMenuLeft") || menu == QLatin1String("PopupMenuRight"))
-        QCOMPARE(QApplication::focusWidget()->objectName(), menu == QLatin1String("PopupMenuLeft")
-                                                                ? QStringLiteral("LeftWords")
-                                                                : QStringLiteral("RightWords"));
+        QCOMPARE(m_form->focusWidget(), get<QWidget>(menu == QLatin1String("PopupMenuLeft")
+                                                         ? QStringLiteral("LeftWords")
+                                                         : QStringLiteral("RightWords")));
 }
 
 void TestForm1Commands::keysOpenMenus_data() {
@@ -263,7 +266,7 @@ void TestForm1Commands::keysOpenMenus() {
     for (QMenu* m : m_form->findChildren<QMenu*>())
         connect(m, &QMenu::aboutToShow, &guard, [&, m] {
             opened = m->objectName();
-            QTimer::singleShot(0, m, [&, m] {
+            QTimer::singleShot(0, &guard, [&, m] {
                 at = m->pos();
                 m->close();
             });
