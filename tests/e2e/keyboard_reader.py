@@ -140,10 +140,15 @@ def shown(kinds):
     return None
 
 
-def focused():
+def focused(accept=lambda acc: True):
+    """The last object given the focus since the events were last cleared
+    that `accept` takes."""
     for kind, detail, source in reversed(events):
-        if kind == "object:state-changed:focused" and detail == 1:
-            return source
+        try:
+            if kind == "object:state-changed:focused" and detail == 1 and accept(source):
+                return source
+        except Exception:
+            pass
     return None
 
 
@@ -157,15 +162,26 @@ def menu_after(*pressed):
     return menu, items
 
 
-def dialog_after(*pressed, title):
-    """Presses the keys and waits for the dialog titled `title` and the
-    control focused in it."""
+def dialog_after(*pressed, title, focus=lambda acc: True, what="a control"):
+    """Presses the keys and waits for the dialog titled `title` and for the
+    focus on a control in it that `focus` takes."""
     events.clear()
     keys(*pressed)
     dialog = wait_for(f"dialog '{title}'", lambda: (d := shown({"dialog"})) and d.name == title and d)
-    control = wait_for(f"focused control in '{title}'", focused)
+    control = wait_for(f"focus on {what} in '{title}'", lambda: focused(focus))
     print(f"  {' '.join(pressed)}: {describe(dialog)}, focus on {describe(control)}")
     return dialog, control
+
+
+def face_list(acc):
+    """The font dialog's face list, or an entry of it."""
+    if role(acc) == "list item":
+        acc = acc.parent
+    return role(acc) == "list" and acc.name == "Font"
+
+
+def text_field(acc):
+    return role(acc) == "text"
 
 
 if checkpoint == "--exit":
@@ -230,9 +246,7 @@ main_menu = ["更改顶部标题文字...", "更改底部文字...", "顶部标�
 _, items = menu_after("shift+F10")
 check(items == column_menu, "Shift+F10 in the right column opened another menu")
 # A menu opens with no item picked: Down goes to the first, Up to the last.
-_, control = dialog_after("Down", "Return", title="Font")
-check(role(control) == "list" and control.name == "Font",
-      f"the font dialog opens on {describe(control)}, not its face list")
+dialog_after("Down", "Return", title="Font", focus=face_list, what="the face list")
 keys("Escape")
 
 _, items = menu_after("Menu")
@@ -241,8 +255,8 @@ keys("Escape")
 
 events.clear()
 keys("Tab")
-column = wait_for("focus on the left column", focused)
-check(column.name == "左边文字", f"Tab moved the focus to {describe(column)}")
+wait_for("focus on the left column",
+         lambda: focused(lambda acc: role(acc) == "text" and acc.name == "左边文字"))
 _, items = menu_after("shift+F10")
 check(items == column_menu, "Shift+F10 in the left column opened another menu")
 keys("Escape")
@@ -251,8 +265,7 @@ menu, items = menu_after("F10")
 check(items == main_menu, "F10 opened another menu")
 check(extents(menu) == (fx + 23, fy + 33),
       f"F10's menu is at {extents(menu)}, not the panel's top-left corner {(fx + 23, fy + 33)}")
-_, control = dialog_after("Down", "Return", title="输入标题")
-check(role(control) == "text", f"the input box opens with the focus on {describe(control)}")
+dialog_after("Down", "Return", title="输入标题", focus=text_field, what="the text field")
 events.clear()
 keys("ctrl+a")
 type_text("Keyboard Disc")
@@ -265,18 +278,28 @@ print(f"  title now {describe(title)}")
 
 _, items = menu_after("alt+t")
 check(items == ["输入标题文字...", "字体..."], "Alt+T opened another menu")
-dialog_after("Down", "Down", "Return", title="Font")
+dialog_after("Down", "Down", "Return", title="Font", focus=face_list, what="the face list")
 keys("Escape")
 
 _, items = menu_after("alt+b")
 check(items == ["修改底部文字...", "字体..."], "Alt+B opened another menu")
-dialog_after("Down", "Return", title="输入底部文字")
+dialog_after("Down", "Return", title="输入底部文字", focus=text_field, what="the text field")
 keys("Escape")
 
 # Print: "打印..." is the third item from the menu's end.
 menu_after("F10")
-dialog_after("Up", "Up", "Up", "Return", title="Print")
+dialog, _ = dialog_after("Up", "Up", "Up", "Return", title="Print")
 with open(checkpoint, "w") as out:
     out.write("print\n")
 keys("Return")
+
+
+def closed(acc):
+    try:
+        return not acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # gone
+        return True
+
+
+wait_for("the print dialog to close", lambda: closed(dialog))
 print("PASS")

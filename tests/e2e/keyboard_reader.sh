@@ -45,7 +45,6 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 out=$MORVANE_CUPS_DIR/pdf
-before=$(find "$out" -name '*.pdf' | wc -l)
 export MORVANE_START_DATE=$(date +%F)
 "$bin" &
 pid=$!
@@ -64,7 +63,12 @@ for _ in $(seq 600); do
   pdf=
   sleep 0.1
 done
-[ -n "$pdf" ] || { echo "FAIL: no PDF within 60 s ($(find "$out" -name '*.pdf' | wc -l) before: $before)"; exit 1; }
+if [ -z "$pdf" ]; then
+  echo "FAIL: no PDF within 60 s; the print server's jobs:"
+  lpstat -W all -o 2>&1 | sed 's/^/  /'
+  tail -n 5 "${MORVANE_CUPS_LOG:-/dev/null}" 2>/dev/null | sed 's/^/  server: /'
+  exit 1
+fi
 echo "printed $(basename "$pdf"): $(pdfinfo "$pdf" | grep -E '^Pages' | tr -s ' ')"
 
 /usr/bin/python3 "$here/keyboard_reader.py" "$pid" --exit
