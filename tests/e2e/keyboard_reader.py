@@ -5,14 +5,16 @@ presses keys with xdotool (no pointer event at all) and follows what the
 accessibility bus announces: menus showing with their items, dialogs with
 their titles, the focused control, a label's new name.
 
-  keyboard_reader.py PID CHECKPOINT
-  keyboard_reader.py PID --exit
+  keyboard_reader.py DIR
+  keyboard_reader.py DIR --exit
 
-PID is the program's process. At "print", once the print dialog is up, the
-script writes the word "print" to CHECKPOINT and confirms the dialog with
-Return, leaving the job and the PDF to its caller. With --exit it picks
-"退出" in the window's menu (F10). Prints what it read; exits 1 at the first
-check that fails."""
+Like a screen reader, it listens before the program starts: it writes
+DIR/listening once it does, reads the program's process from DIR/pid, and
+presses its first key once DIR/focused exists (the window has the keyboard's
+focus). At "print", once the print dialog is up, it writes DIR/checkpoint
+and confirms the dialog with Return, leaving the job and the PDF to its
+caller. With --exit it picks "退出" in the window's menu (F10). Prints what
+it read; exits 1 at the first check that fails."""
 import datetime
 import os
 import re
@@ -23,7 +25,10 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-pid, checkpoint = int(sys.argv[1]), sys.argv[2]
+work = sys.argv[1]
+leaving = sys.argv[2:] == ["--exit"]
+checkpoint = os.path.join(work, "checkpoint")
+pid = None
 events = []
 
 
@@ -38,14 +43,10 @@ def check(ok, message):
 
 
 def listen(event):
-    """Keeps what a screen reader hears of this program: things shown, focus
-    moved, names changed."""
-    try:
-        if event.source.get_process_id() != pid:
-            return
-        events.append((event.type, event.detail1, event.source))
-    except Exception:  # an object gone by the time it is read
-        pass
+    """Keeps what a screen reader hears: things shown, focus moved, names
+    changed. The bus is the test's own, with this program alone on it; the
+    event is kept as it comes, asking nothing more of the program here."""
+    events.append((event.type, event.detail1, event.source))
 
 
 for kind in ("object:state-changed:showing", "object:state-changed:focused",
@@ -69,7 +70,21 @@ def wait_for(what, test, timeout=20):
         if found:
             return found
         pump(0.05)
+    print(f"heard since the keys: {len(events)} events, the last ones:")
+    for kind, detail, source in events[-12:]:
+        try:
+            print(f"  {kind} {detail} {describe(source)}")
+        except Exception as error:
+            print(f"  {kind} {detail} ({error})")
     fail(f"no {what} within {timeout} s")
+
+
+def open_or_none(path):
+    try:
+        with open(path) as file:
+            return file.read().strip() or None
+    except OSError:
+        return None
 
 
 def role(acc):
@@ -184,7 +199,10 @@ def text_field(acc):
     return role(acc) == "text"
 
 
-if checkpoint == "--exit":
+if not leaving:
+    open(os.path.join(work, "listening"), "w").close()
+pid = int(wait_for("the program's process", lambda: open_or_none(os.path.join(work, "pid"))))
+if leaving:
     wait_for("frame 'Morvane Ver1.0'", main_frame)
     _, items = menu_after("F10")
     check(items[-1] == "退出", "F10 opened another menu")
@@ -233,6 +251,9 @@ for name in ("外圈线", "中心圆", "竖线", "背景图片", "CD", "DVD"):
 actions = title.queryAction()
 check(actions.nActions == 1, "the title offers no action")
 print(f"title's action: {actions.getName(0)}, key {actions.getKeyBinding(0)}")
+
+wait_for("the keyboard's focus in the window",
+         lambda: os.path.exists(os.path.join(work, "focused")), timeout=60)
 
 # --- the keyboard ---------------------------------------------------------------
 print("keyboard:")

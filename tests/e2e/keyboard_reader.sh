@@ -46,15 +46,26 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 out=$MORVANE_CUPS_DIR/pdf
 export MORVANE_START_DATE=$(date +%F)
+# The screen reader listens before the program starts, as on a desktop.
+/usr/bin/python3 "$here/keyboard_reader.py" "$work" &
+reader=$!
+at_exit "kill $reader"
+for _ in $(seq 200); do
+  [ -e "$work/listening" ] && break
+  kill -0 $reader 2>/dev/null || break
+  sleep 0.05
+done
+[ -e "$work/listening" ] || { echo "FAIL: the reader did not start listening"; exit 1; }
 "$bin" &
 pid=$!
 at_exit "kill $pid"
+echo $pid >"$work/pid"
 id=$(wait_window "$MAIN_TITLE") || { echo "FAIL: main window did not appear"; exit 1; }
 # The keyboard's focus in the window, as a desktop gives it to a new window.
 xdotool windowactivate --sync "$id"
-
-/usr/bin/python3 "$here/keyboard_reader.py" "$pid" "$work/checkpoint"
-grep -qx print "$work/checkpoint" || { echo "FAIL: the print dialog was not reached"; exit 1; }
+touch "$work/focused"
+wait $reader || { echo "FAIL: the reader ended with $?"; exit 1; }
+[ -e "$work/checkpoint" ] || { echo "FAIL: the print dialog was not reached"; exit 1; }
 
 pdf=
 for _ in $(seq 600); do
@@ -71,7 +82,7 @@ if [ -z "$pdf" ]; then
 fi
 echo "printed $(basename "$pdf"): $(pdfinfo "$pdf" | grep -E '^Pages' | tr -s ' ')"
 
-/usr/bin/python3 "$here/keyboard_reader.py" "$pid" --exit
+/usr/bin/python3 "$here/keyboard_reader.py" "$work" --exit
 for _ in $(seq 100); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
