@@ -183,9 +183,20 @@ def dialog_after(*pressed, title, focus=lambda acc: True, what="a control"):
     events.clear()
     keys(*pressed)
     dialog = wait_for(f"dialog '{title}'", lambda: (d := shown({"dialog"})) and d.name == title and d)
-    control = wait_for(f"focus on {what} in '{title}'", lambda: focused(focus))
+    control = wait_for(f"focus on {what} in '{title}'",
+                       lambda: focused(lambda acc: inside(acc, dialog) and focus(acc)))
     print(f"  {' '.join(pressed)}: {describe(dialog)}, focus on {describe(control)}")
     return dialog, control
+
+
+def inside(acc, dialog):
+    for _ in range(12):
+        if acc is None:
+            return False
+        if acc == dialog:
+            return True
+        acc = acc.parent
+    return False
 
 
 def face_list(acc):
