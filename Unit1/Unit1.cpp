@@ -18,9 +18,12 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDate>
 #include <QLocale>
+#include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -72,6 +75,7 @@ TForm1::TForm1(QWidget* parent)
     m_strip->armTimers(*Timer1, *Timer2);
 
     connectCommands();
+    connectKeyboardRoutes();
 }
 
 TForm1::~TForm1() = default;
@@ -106,6 +110,26 @@ void TForm1::connectCommands() {
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this,
                 toolkit::guarded([this, handler = handler] { (this->*handler)(); }));
+}
+
+// Every menu is reached from the keyboard too, the mouse's ways left as they
+// are: F10 (a window's main menu on the desktop) opens PopupMenuMain at the
+// panel's top-left corner; Shift+F10 does what the Menu key does, the
+// focused column's menu, or the window's without one; Alt+T and Alt+B open
+// the menus of the title and the bottom text while they are shown.
+void TForm1::connectKeyboardRoutes() {
+    auto* windowMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(windowMenu, &QShortcut::activated, this,
+            [this] { ui->PopupMenuMain->exec(ui->Panel1->mapToGlobal(QPoint(0, 0))); });
+    auto* contextMenu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(contextMenu, &QShortcut::activated, this, [this] {
+        // The window routes it as the Menu key's: to the focus widget, at
+        // its caret.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QCoreApplication::sendEvent(windowHandle(), &menuKey);
+    });
+    ui->TitleWords->setMenuKey(QKeySequence(Qt::ALT | Qt::Key_T));
+    ui->ButtomWords->setMenuKey(QKeySequence(Qt::ALT | Qt::Key_B));
 }
 
 // --- window events ---------------------------------------------------------

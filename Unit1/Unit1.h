@@ -72,6 +72,9 @@ class FontHolder;
 // PopupMenuRight (RightWords):
 //   RightFont              "字体..."  RightFontClick, RightWords' font (FontDialog1)
 //
+// Keys: F10 opens PopupMenuMain; Shift+F10 and the Menu key the focused
+// column's menu; Alt+T PopupMenuTitle and Alt+B PopupMenuButtom.
+//
 // Timer1, every 55 s: Timer1Timer, the strip's next page.
 // Timer2, once after 125 s: Timer2Timer, the timed page in the web browser.
 // FormShow (first showing): the date into ButtomWords, the window to the top
@@ -135,6 +138,7 @@ protected:
 
 private:
     void connectCommands();
+    void connectKeyboardRoutes();
     void changeLabelText(toolkit::TextLabel* label, const QString& caption, const QString& prompt);
     void chooseFont(toolkit::FontHolder& element);
 

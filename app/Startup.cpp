@@ -5,8 +5,10 @@
 #include "Unit3/Unit3.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Error.h"
+#include "toolkit/elements/ElementAccessible.h"
 #include "toolkit/fonts/FontStandIns.h"
 #include "toolkit/startup/EndingSignals.h"
+#include "toolkit/windows/WindowAccessible.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -76,6 +78,10 @@ void prepareApplication(toolkit::Application& app) {
     // Closing the About window or the strip never ends the program; closing
     // the main window does.
     app.setQuitOnLastWindowClosed(false);
+    // Screen readers see the windows as frames and the label's elements by
+    // their texts and names.
+    toolkit::WindowAccessible::install();
+    toolkit::ElementAccessible::install();
 }
 
 int run(toolkit::Application& app, const StageHook& beforeStage) {

@@ -19,7 +19,7 @@ test_pkgs=(
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
-  openbox icewm xfwm4 dbus wmctrl
+  openbox icewm xfwm4 dbus wmctrl at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file
 )
 

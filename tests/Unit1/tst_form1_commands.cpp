@@ -8,6 +8,7 @@
 #include "toolkit/elements/Memo.h"
 #include "toolkit/elements/TextLabel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,6 +31,11 @@ private slots:
     void menuStructure();
     void rightClickRouting_data();
     void rightClickRouting();
+    void keysOpenMenus_data();
+    void keysOpenMenus();
+    void elementsAsScreenReadersSeeThem_data();
+    void elementsAsScreenReadersSeeThem();
+    void labelNameFollowsItsText();
     void showHideCommandsFlipElementAndMark_data();
     void showHideCommandsFlipElementAndMark();
     void mediaRadioSequence();
@@ -203,10 +209,154 @@ void TestForm1Commands::rightClickRouting() {
     for (const QString& name : hide)
         get<QWidget>(name)->hide();
     QCOMPARE(menuOpenedAt(panelPos + QPoint(23, 33)), menu);
+    // The column took the window's focus. (Offscreen, the window may not be
+    // active again yet when the menu has closed: the application's focus
+    // widget can still be none then.)
     if (menu == QLatin1String("PopupMenuLeft") || menu == QLatin1String("PopupMenuRight"))
-        QCOMPARE(QApplication::focusWidget()->objectName(), menu == QLatin1String("PopupMenuLeft")
-                                                                ? QStringLiteral("LeftWords")
-                                                                : QStringLiteral("RightWords"));
+        QCOMPARE(m_form->focusWidget(), get<QWidget>(menu == QLatin1String("PopupMenuLeft")
+                                                         ? QStringLiteral("LeftWords")
+                                                         : QStringLiteral("RightWords")));
+}
+
+void TestForm1Commands::keysOpenMenus_data() {
+    QTest::addColumn<QStringList>("hide");
+    QTest::addColumn<QString>("focus"); // the column given the focus first, if any
+    QTest::addColumn<int>("combined");  // the key with its modifiers
+    QTest::addColumn<QString>("menu");  // empty: none opens
+    const QStringList none;
+    const QStringList columns{"LeftWords", "RightWords"};
+    const int f10 = Qt::Key_F10;
+    const int shiftF10 = (Qt::SHIFT | Qt::Key_F10).toCombined();
+    const int altT = (Qt::ALT | Qt::Key_T).toCombined();
+    const int altB = (Qt::ALT | Qt::Key_B).toCombined();
+    QTest::newRow("F10 in a column") << none << "RightWords" << f10 << "PopupMenuMain";
+    QTest::newRow("F10, no column") << columns << "" << f10 << "PopupMenuMain";
+    QTest::newRow("Shift+F10 in the right column")
+        << none << "RightWords" << shiftF10 << "PopupMenuRight";
+    QTest::newRow("Shift+F10 in the left column")
+        << none << "LeftWords" << shiftF10 << "PopupMenuLeft";
+    QTest::newRow("Shift+F10, no column") << columns << "" << shiftF10 << "PopupMenuMain";
+    QTest::newRow("Alt+T") << none << "LeftWords" << altT << "PopupMenuTitle";
+    QTest::newRow("Alt+B") << none << "RightWords" << altB << "PopupMenuButtom";
+    QTest::newRow("Alt+T, title hidden") << QStringList{"TitleWords"} << "" << altT << "";
+    QTest::newRow("Alt+B, bottom text hidden")
+        << QStringList{"ButtomWords"} << "RightWords" << altB << "";
+}
+
+// Every menu opens from the keyboard, and the elements that never take the
+// focus still do not.
+void TestForm1Commands::keysOpenMenus() {
+    QFETCH(QStringList, hide);
+    QFETCH(QString, focus);
+    QFETCH(int, combined);
+    QFETCH(QString, menu);
+    const QKeyCombination key = QKeyCombination::fromCombined(combined);
+    for (const QString& name : hide)
+        get<QWidget>(name)->hide();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    if (!focus.isEmpty()) {
+        get<QWidget>(focus)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), get<QWidget>(focus));
+    }
+    // A menu opened by a key closes as soon as it shows.
+    QString opened;
+    QPoint at;
+    QObject guard;
+    for (QMenu* m : m_form->findChildren<QMenu*>())
+        connect(m, &QMenu::aboutToShow, &guard, [&, m] {
+            opened = m->objectName();
+            QTimer::singleShot(0, &guard, [&, m] {
+                at = m->pos();
+                m->close();
+            });
+        });
+    QTest::keyClick(m_form->windowHandle(), key.key(), key.keyboardModifiers());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(opened, menu);
+    if (menu == QLatin1String("PopupMenuMain") && key.key() == Qt::Key_F10 &&
+        key.keyboardModifiers() == Qt::NoModifier)
+        QCOMPARE(at, get<QWidget>(QStringLiteral("Panel1"))->mapToGlobal(QPoint(0, 0)));
+    // The window's focus stays where it was.
+    if (!focus.isEmpty())
+        QCOMPARE(m_form->focusWidget(), get<QWidget>(focus));
+    for (const char* element : {"TitleWords", "ButtomWords", "Shape1", "BackImage"})
+        QCOMPARE(get<QWidget>(QString::fromLatin1(element))->focusPolicy(), Qt::NoFocus);
+}
+
+void TestForm1Commands::elementsAsScreenReadersSeeThem_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("showMenu"); // offers the "show menu" action
+    const auto text = int(QAccessible::StaticText);
+    const auto graphic = int(QAccessible::Graphic);
+    QTest::newRow("window") << "Form1" << int(QAccessible::Window) << "Morvane Ver1.0"
+                            << "" << false;
+    QTest::newRow("title") << "TitleWords" << text << "CD标题"
+                           << "顶部标题文字" << true;
+    QTest::newRow("left column") << "LeftWords" << int(QAccessible::EditableText) << "左边文字"
+                                 << "" << false;
+    QTest::newRow("right column") << "RightWords" << int(QAccessible::EditableText) << "右边文字"
+                                  << "" << false;
+    QTest::newRow("outer circle") << "Shape1" << graphic << "外圈线"
+                                  << "" << false;
+    QTest::newRow("centre circle") << "Shape2" << graphic << "中心圆"
+                                   << "" << false;
+    QTest::newRow("divider") << "ShapeLine" << graphic << "竖线"
+                             << "" << false;
+    QTest::newRow("background") << "BackImage" << graphic << "背景图片"
+                                << "" << false;
+    QTest::newRow("CD badge") << "ImageCD" << graphic << "CD"
+                              << "" << false;
+    QTest::newRow("DVD badge") << "ImageDVD" << graphic << "DVD"
+                               << "" << false;
+}
+
+void TestForm1Commands::elementsAsScreenReadersSeeThem() {
+    QFETCH(QString, element);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, showMenu);
+    QObject* object = element == QLatin1String("Form1") ? m_form : get<QWidget>(element);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), description);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QCOMPARE(actions &&
+                 actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()),
+             showMenu);
+    if (!showMenu)
+        return;
+    // The action opens the element's menu, once the caller has its answer.
+    QString opened;
+    testing::whenPopup([&](QWidget* popup) {
+        opened = popup->objectName();
+        popup->close();
+    });
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE(opened, QStringLiteral("PopupMenuTitle"));
+    QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::showMenuAction()),
+             QStringList{QKeySequence(Qt::ALT | Qt::Key_T).toString(QKeySequence::NativeText)});
+    // A hidden title offers no menu, as to the mouse.
+    get<QWidget>(element)->hide();
+    QVERIFY(actions->actionNames().isEmpty());
+}
+
+// The title is named by the text it shows, ampersands resolved. (That a
+// screen reader hears of the change is seen over AT-SPI, in the end-to-end
+// keyboard_reader test: offscreen, Qt sends no accessibility events.)
+void TestForm1Commands::labelNameFollowsItsText() {
+    auto* title = label("TitleWords");
+    answerInputBox(QStringLiteral("R&&B &Mix"), true);
+    action("ChangeTitleMenu_main")->trigger();
+    QCOMPARE(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name),
+             QStringLiteral("R&B Mix"));
 }
 
 void TestForm1Commands::showHideCommandsFlipElementAndMark_data() {
@@ -842,6 +992,9 @@ void TestForm1Commands::typedTextSurvivesHidingTheColumn() {
     QTest::keyClicks(memo, QStringLiteral("track 01"));
     const QString text = memo->toPlainText();
     action("ShowRightMenu")->trigger();
+    // Hidden, it takes no keys, though it had the focus.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_X);
+    QCOMPARE(memo->toPlainText(), text);
     action("ShowRightMenu")->trigger();
     QCOMPARE(memo->toPlainText(), text);
     QVERIFY(text.endsWith(QStringLiteral("track 01")));

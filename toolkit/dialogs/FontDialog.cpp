@@ -194,6 +194,12 @@ void FontDialog::build() const {
     layout->addWidget(buttons);
     m_chooser->setVisible(true);
     connect(m_chooser, &QFontDialog::currentFontChanged, self, &FontDialog::chooserChanged);
+    // The chooser's labels name its fields, not the lists beside them, where
+    // the dialog opens: a screen reader names the lists by these.
+    const auto lists = qtInternals::children<QListView>(*m_chooser, 3, "the font dialog's lists");
+    const QString names[] = {tr("Font"), tr("Font style"), tr("Size")};
+    for (qsizetype i = 0; i < lists.size() && i < 3; ++i)
+        lists[i]->setAccessibleName(names[i]);
 }
 
 // A face picked without touching the style keeps the style where the new

@@ -38,6 +38,8 @@ PicturePreview::PicturePreview(QWidget* parent)
     setObjectName(QStringLiteral("PicturePreview"));
     m_image->setObjectName(QStringLiteral("PreviewImage"));
     m_size->setObjectName(QStringLiteral("PreviewSize"));
+    // A screen reader names the picture; the size below it reads as text.
+    m_image->setAccessibleName(tr("Preview"));
     m_image->setFixedSize(kPaneSide, kPaneSide);
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setFrameShape(QFrame::StyledPanel);

@@ -136,6 +136,12 @@ void Memo::resizeEvent(QResizeEvent* event) {
 }
 
 void Memo::contextMenuEvent(QContextMenuEvent* event) {
+    // A hidden column keeps the focus when no other can take it, and the
+    // Menu key would open its menu: that goes to the window instead.
+    if (isHidden()) {
+        event->ignore();
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     if (m_popupMenu)
         m_popupMenu->exec(event->globalPos());

@@ -2,6 +2,7 @@
 
 #include "toolkit/fonts/BitmapStrikes.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,9 @@ void TextLabel::setText(const QString& text) {
     m_text = text;
     fitToText();
     update();
+    // A screen reader names the label by its text.
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void TextLabel::setAlignment(Qt::Alignment alignment) {
