@@ -13,7 +13,10 @@ class TForm3;
 // caption is "Form3". In the frame Bevel1:
 //   Label1   "Morvane", the product name
 //   Label2   "版本  1.0.2011.0323", the version; Label2Click opens the
-//            promotional site with "/?id=Tessoly20110313"
+//            promotional site with "/?id=Tessoly20110313". The text is the
+//            window's own, as it always read: the program's version
+//            (1.0.2011.223, CMake's project VERSION, which the package and
+//            the AppStream data take) is not written into it.
 //   Label7   the copyright line
 //   Label4   the promotional site's address; Label4Click opens it with
 //            "/?id=Tessoly20110313_click"

@@ -77,12 +77,10 @@ input_dirs() {
 }
 
 build_targets() {
-  local generator=()
+  # The fuzzing preset of CMakePresets.json: clang, the picture library only,
+  # sanitizers and fuzzing on, no tests or benchmarks.
   source "$root/scripts/ccache-env.sh"
-  [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVANE_PICTURE_ONLY=ON -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON \
-    -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF >/dev/null
+  cmake --preset fuzzing -B "$build" >/dev/null
   local targets=()
   for kind in "${kinds[@]}"; do targets+=(--target "fuzz_$kind"); done
   cmake --build "$build" -j"${MORVANE_JOBS:-$(nproc)}" "${targets[@]}"

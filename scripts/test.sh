@@ -15,10 +15,12 @@
 # The machine's printing set-up is recorded before and compared after: the
 # test command must leave it exactly as it was. Every step runs even when an
 # earlier one failed; the command fails at the end, naming the failed steps.
+# With CI=true a test that skips itself (the printing tests without root or
+# cups-pdf, the window-manager ones without their manager) fails its step
+# (scripts/ctest-ci.sh): on CI every test must run.
 # MORVANE_FUZZ_SECONDS sets how long each fuzz target runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 started=$(date +%s)
 bash scripts/install-deps.sh test
 echo "dependencies checked in $(($(date +%s) - started)) s"
@@ -72,27 +74,24 @@ step format bash scripts/check-format.sh
 # 2. fuzzing: 5 targets for a minute each on two cores
 step fuzzing scripts/netns-run.sh bash scripts/fuzz.sh "${MORVANE_FUZZ_SECONDS:-60}"
 
-# 3. the widget tests under AddressSanitizer/UBSan: only what those tests are
-# made of is built (scripts/test-targets.sh reads it from ctest's selection).
+# 3. the widget tests under AddressSanitizer/UBSan (the sanitizers preset of
+# CMakePresets.json: its test preset leaves out the labels webengine, e2e,
+# package and print and sets the sanitizers' options): only what those tests
+# are made of is built (scripts/test-targets.sh reads it from ctest's
+# selection).
 sanitized_tests() {
-  local leave_out='webengine|e2e|package|print' generator=() targets=()
-  [ -f build-san/CMakeCache.txt ] || generator=(-G Ninja)
-  cmake -S . -B build-san "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVANE_SANITIZE=ON -DMORVANE_BUILD_BENCH=OFF >/dev/null &&
-    mapfile -t targets < <(bash scripts/test-targets.sh build-san -LE "$leave_out") &&
+  local targets=()
+  cmake --preset sanitizers >/dev/null &&
+    mapfile -t targets < <(bash scripts/test-targets.sh build-san --preset sanitizers) &&
     cmake --build build-san -j"$jobs" --target "${targets[@]}" &&
-    scripts/netns-run.sh env \
-      ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-      ctest --test-dir build-san --output-on-failure -j"$jobs" -LE "$leave_out"
+    scripts/netns-run.sh bash scripts/ctest-ci.sh --preset sanitizers -j"$jobs"
 }
 step sanitizers sanitized_tests
 step "printing set-up after the sanitizer run" check_printing_state
 
 # 4. the program
 step "program build" bash scripts/build.sh
-step "program tests" scripts/netns-run.sh ctest --test-dir build --output-on-failure -j"$jobs"
+step "program tests" scripts/netns-run.sh bash scripts/ctest-ci.sh --preset default -j"$jobs"
 step "printing set-up after the program's tests" check_printing_state
 
 echo "=== times"

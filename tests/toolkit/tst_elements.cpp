@@ -5,7 +5,10 @@
 #include "toolkit/fonts/FontStandIns.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <algorithm>
@@ -44,6 +47,7 @@ private slots:
     void bitmapStrikes();
     void strikeOnScreenOutlinesElsewhere_data();
     void strikeOnScreenOutlinesElsewhere();
+    void strikesReadAgainWhenFontsChange();
 };
 
 static toolkit::FontRecord font(const char* face, int height) {
@@ -513,4 +517,36 @@ void TestElements::strikeOnScreenOutlinesElsewhere() {
 // plain application object serves (MORVANE_TEST_MAIN would bring the whole
 // program in); the font stand-ins are installed by initTestCase().
 QTEST_MAIN(TestElements)
+// How many times a face's file was read for its strikes: the fonts category
+// says so at each read.
+static int strikeReads = 0;
+
+static void countStrikeReads(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (type == QtDebugMsg && qstrcmp(context.category, "morvane.fonts") == 0 &&
+        message.startsWith(QLatin1String("bitmap strikes of")))
+        ++strikeReads;
+}
+
+// The strikes found in a face's file are kept until the available fonts
+// change: a face added or removed since may be another file under the same
+// family name.
+void TestElements::strikesReadAgainWhenFontsChange() {
+    QLoggingCategory::setFilterRules(QStringLiteral("morvane.fonts.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(countStrikeReads);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    const QFont qfont = font("宋体", -12).toQFont();
+    Q_EMIT qGuiApp->fontDatabaseChanged(); // forget what the tests before read
+    strikeReads = 0;
+    QVERIFY(toolkit::hasBitmapStrike(qfont, 12));
+    QVERIFY(toolkit::hasBitmapStrike(qfont, 13));
+    QCOMPARE(strikeReads, 1);
+    Q_EMIT qGuiApp->fontDatabaseChanged();
+    QVERIFY(toolkit::hasBitmapStrike(qfont, 12));
+    QCOMPARE(strikeReads, 2);
+}
+
 #include "tst_elements.moc"

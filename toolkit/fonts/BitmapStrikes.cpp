@@ -3,8 +3,10 @@
 #include "toolkit/fonts/Logging.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -73,7 +75,15 @@ QList<int> strikesIn(const QByteArray& file, int index) {
 bool hasBitmapStrike(const QFont& font, int pixelSize) {
     const QFontInfo info(font);
     const QString key = info.family() + QLatin1Char('\n') + info.styleName();
+    // The answers hold until the available fonts change: a face installed or
+    // removed since may be another file under the same name.
     static QHash<QString, QList<int>> known;
+    static QPointer<QGuiApplication> watched;
+    if (auto* app = qGuiApp; app && watched != app) {
+        known.clear();
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { known.clear(); });
+        watched = app;
+    }
     auto found = known.constFind(key);
     if (found == known.cend()) {
         QByteArray file;

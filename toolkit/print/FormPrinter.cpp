@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace toolkit {
@@ -148,6 +149,13 @@ void printForm(QWidget& window) {
     JobHandover(printer, std::move(document)).run();
     if (drawingFailed)
         std::rethrow_exception(drawingFailed);
+}
+
+int mulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = std::llabs(c) / 2;
+    return static_cast<int>((product >= 0) == (c > 0) ? (product + (c > 0 ? half : -half)) / c
+                                                      : (product - (c > 0 ? half : -half)) / c);
 }
 
 } // namespace toolkit

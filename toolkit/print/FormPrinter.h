@@ -34,6 +34,11 @@ QMarginsF printableMargins(QPageLayout layout);
 // answering.
 void printForm(QWidget& window);
 
+// a × b ÷ c rounded to the nearest integer (halves away from zero), with a
+// 64-bit intermediate: design pixels to printer dots, as `printForm` scales
+// the window's size to the page.
+int mulDiv(int a, int b, int c);
+
 inline constexpr int kDesignPixelsPerInch = 96;
 inline constexpr int kMaxRenderDpi = 300;
 inline constexpr qsizetype kMaxImageBytes = 24 * 1024 * 1024;

@@ -6,7 +6,6 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 #include <algorithm>
-#include <cstdlib>
 
 namespace toolkit {
 
@@ -122,13 +121,6 @@ void setJobOption(QPrinter& printer, const char* name, const QString& value) {
 
 void copyJobOptions(QPrinter& to, const QPrinter& from) {
     to.printEngine()->setProperty(kCupsOptions, jobOptions(from));
-}
-
-int mulDiv(int a, int b, int c) {
-    const long long product = static_cast<long long>(a) * b;
-    const long long half = std::llabs(c) / 2;
-    return static_cast<int>((product >= 0) == (c > 0) ? (product + (c > 0 ? half : -half)) / c
-                                                      : (product - (c > 0 ? half : -half)) / c);
 }
 
 } // namespace toolkit

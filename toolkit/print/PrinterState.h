@@ -69,7 +69,4 @@ QStringList jobOptions(const QPrinter& printer); // name, value, name, value ...
 void setJobOption(QPrinter& printer, const char* name, const QString& value);
 void copyJobOptions(QPrinter& to, const QPrinter& from);
 
-// a × b ÷ c rounded to the nearest integer, with a 64-bit intermediate.
-int mulDiv(int a, int b, int c);
-
 } // namespace toolkit
