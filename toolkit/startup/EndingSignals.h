@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <csignal>
 #include <functional>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -14,9 +16,17 @@ namespace toolkit {
 // a socket notifier watches. While this object lives it owns the three
 // signals (but a hang-up ignored from the start, as under nohup, stays
 // ignored); destroying it gives them back their default action.
+//
+// The signals are taken by a watch thread of this object's own (the thread
+// that makes it, and the threads it makes meanwhile, leave them to the
+// watch). Should the windows' thread not get back to its loop (stuck in the
+// kernel under a file system that never answers), the watch ends the process
+// with 0, output flushed, kGraceMs after the signal.
 class EndingSignals : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kGraceMs = 1500;
+
     explicit EndingSignals(std::function<void()> onEnding, QObject* parent = nullptr);
     ~EndingSignals() override;
 
@@ -25,6 +35,8 @@ private:
 
     std::function<void()> m_onEnding;
     QSocketNotifier* m_notifier = nullptr;
+    std::thread m_watch; // joined when this goes
+    sigset_t m_previousMask{};
 };
 
 } // namespace toolkit
