@@ -241,6 +241,7 @@ private slots:
     void previewShowsTheNewestFile();
     void endingDuringDecode();
     void cancelledLoadsOfAStalledFile();
+    void stuckReadsAreBounded();
     void dialogOnAStalledFolder();
 
 private:
@@ -551,6 +552,33 @@ void TestPictureLoad::cancelledLoadsOfAStalledFile() {
     form->SelectBackImageMenuClick();
     QVERIFY(!back->isHidden());
     QCOMPARE(back->picture().size(), QSize(90, 60));
+}
+
+// Reads of one file share one thread; beyond kMaxReads stuck files a read
+// fails at once, saying so, instead of leaving one more thread behind.
+void TestPictureLoad::stuckReadsAreBounded() {
+    using toolkit::PictureReads;
+    SlowReads slow(1);
+    QList<QFuture<picture::Picture>> reads;
+    for (int i = 0; i < PictureReads::kMaxReads; ++i) {
+        const QString name = m_dir.filePath(QStringLiteral("slow-stuck-%1.jpg").arg(i));
+        reads << PictureReads::read(name, 100) << PictureReads::read(name, 100);
+    }
+    QCOMPARE(PictureReads::running(), PictureReads::kMaxReads);
+    const QString beyond = m_dir.filePath(QStringLiteral("slow-beyond.jpg"));
+    const QFuture<picture::Picture> refused = PictureReads::read(beyond, 100);
+    QVERIFY(refused.isFinished());
+    QVERIFY_THROWS_EXCEPTION(picture::Error, refused.result());
+    QCOMPARE(PictureReads::running(), PictureReads::kMaxReads);
+    // Once they end, reads start again.
+    slow.feed(PictureReads::kMaxReads);
+    QTRY_COMPARE(PictureReads::running(), 0);
+    for (const QFuture<picture::Picture>& read : reads)
+        QVERIFY(read.isFinished());
+    const QString healthy = writeImage(QStringLiteral("bounded.bmp"), QSize(8, 6), Qt::red, "bmp");
+    QFuture<picture::Picture> read = PictureReads::read(healthy, 100);
+    QTRY_VERIFY(read.isFinished());
+    QCOMPARE(read.result().size(), QSize(8, 6));
 }
 
 // The open-picture dialog on a folder of files whose stat never answers:
