@@ -1,6 +1,8 @@
 #include "toolkit/core/OffThread.h"
+#include "toolkit/startup/EndingSignals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QProcess>
 #include <QSignalSpy>
@@ -8,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -41,6 +44,7 @@ private slots:
     void aCallerGoneDropsTheResult();
     void endingTheLoopEndsTheWait();
     void theProgramEndsWhileWorkIsStuck();
+    void aSignalEndsAStuckLoop();
 };
 
 void TestOffThread::resultAndFailureComeBack_data() {
@@ -161,6 +165,42 @@ void TestOffThread::theProgramEndsWhileWorkIsStuck() {
     QCOMPARE(child.readAllStandardOutput(), QByteArray("stuck\nlogged\n"));
 }
 
+// SIGTERM ends the program with 0 even when the windows' thread never gets
+// back to its loop.
+void TestOffThread::aSignalEndsAStuckLoop() {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MORVANE_OFFTHREAD_CHILD"), QStringLiteral("loop"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForReadyRead(10000));
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("ready\n"));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(10000));
+    qInfo("ended %lld ms after SIGTERM", clock.elapsed());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("stuck\n"));
+    QVERIFY(clock.elapsed() >= toolkit::EndingSignals::kGraceMs - 100);
+}
+
+// A child whose windows' thread is held for good once the signal comes.
+int stuckLoopChild(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const toolkit::EndingSignals endings([] {
+        std::printf("stuck\n");
+        for (;;)
+            std::this_thread::sleep_for(1h);
+    });
+    QTimer::singleShot(0, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    return QCoreApplication::exec() + 1;
+}
+
 // The child: a worker that blocks in a read forever, logging as it starts,
 // and main() ending meanwhile.
 int stuckChild(int argc, char** argv) {
@@ -183,6 +223,8 @@ int stuckChild(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariable("MORVANE_OFFTHREAD_CHILD") == u"loop")
+        return stuckLoopChild(argc, argv);
     if (qEnvironmentVariableIsSet("MORVANE_OFFTHREAD_CHILD"))
         return stuckChild(argc, argv);
     QCoreApplication app(argc, argv);

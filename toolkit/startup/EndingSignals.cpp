@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,21 +31,8 @@ extern "C" void noteSignal(int) {
     errno = saved;
 }
 
-sigset_t endingSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kSignals)
-        sigaddset(&set, signal);
-    return set;
-}
-
-// Waits for a signal; then gives the loop kGraceMs to end the program. The
-// signals are taken here, never on the windows' thread, which may be stuck
-// in the kernel (a file system that never answers) and would run the handler
-// only once it is back.
+// Waits for a signal; then gives the loop kGraceMs to end the program.
 void watch(int signalled, int stop) {
-    const sigset_t endings = endingSet();
-    pthread_sigmask(SIG_UNBLOCK, &endings, nullptr);
     pollfd waiting[2] = {{signalled, POLLIN, 0}, {stop, POLLIN, 0}};
     for (;;) {
         const int ready = poll(waiting, 2, -1);
@@ -79,15 +65,10 @@ EndingSignals::EndingSignals(std::function<void()> onEnding, QObject* parent)
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // one at a time; without a pipe the signals keep their default
     if (pipe2(g_watch, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(g_stop, O_CLOEXEC) == 0) {
-        // Threads made from here on (the windows' thread's own) leave the
-        // signals to the watch, which takes them back for itself.
-        const sigset_t endings = endingSet();
-        pthread_sigmask(SIG_BLOCK, &endings, &m_previousMask);
         try {
             m_watch = std::thread(watch, g_watch[0], g_stop[0]);
         } catch (const std::system_error&) {
             // no watch: the loop alone ends the program
-            pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         }
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
@@ -120,7 +101,6 @@ EndingSignals::~EndingSignals() {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(g_stop[1], &byte, 1);
         m_watch.join();
-        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
     }
     for (int* fds : {g_pipe, g_watch, g_stop}) {
         for (int i : {0, 1})

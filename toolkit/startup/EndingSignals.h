@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -17,11 +16,10 @@ namespace toolkit {
 // signals (but a hang-up ignored from the start, as under nohup, stays
 // ignored); destroying it gives them back their default action.
 //
-// The signals are taken by a watch thread of this object's own (the thread
-// that makes it, and the threads it makes meanwhile, leave them to the
-// watch). Should the windows' thread not get back to its loop (stuck in the
-// kernel under a file system that never answers), the watch ends the process
-// with 0, output flushed, kGraceMs after the signal.
+// Should the windows' thread not get back to its loop in time (whatever holds
+// it), a watch thread of this object's own ends the process with 0, output
+// flushed, kGraceMs after the signal. (The workers of OffThread never take
+// the signals, so the handler runs on a thread that is not stuck in a read.)
 class EndingSignals : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +34,6 @@ private:
     std::function<void()> m_onEnding;
     QSocketNotifier* m_notifier = nullptr;
     std::thread m_watch; // joined when this goes
-    sigset_t m_previousMask{};
 };
 
 } // namespace toolkit
