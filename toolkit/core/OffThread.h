@@ -21,7 +21,12 @@ namespace toolkit {
 // - one worker thread for each piece of work given to run(), ended when the
 //   work ends. A worker owns all it uses (its captures), never the caller's
 //   objects, so a caller that goes away leaves it nothing to touch; it never
-//   takes the ending signals (the windows' thread does);
+//   takes the ending signals (the windows' thread does). Callers bound how
+//   many they leave stuck: picture reads share one worker per file and run
+//   six at most (PictureReads), the print server's calls end within their
+//   own bounds;
+// - the ending signals' watch (EndingSignals), which ends the process with
+//   0 when the loop has not done so 1.5 s after the signal;
 // - threads of Qt's own (the display connection's reader, the file dialog's
 //   look-ups), of the browser engine, fontconfig's start-up thread
 //   (FontConfigAhead, joined before the first window) and the connectivity
