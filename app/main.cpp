@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/core/OffThread.h"
 #include "toolkit/startup/DisplayCheck.h"
 #include "toolkit/startup/FontConfigAhead.h"
 #include "toolkit/startup/PlatformChoice.h"
@@ -19,5 +20,9 @@ int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     fontConfig.wait();
     app::prepareApplication(app);
-    return app::run(app);
+    const int code = app::run(app);
+    // The windows are gone. A worker still stuck in a read must not see Qt
+    // and the libraries destroyed under it: the process ends here instead.
+    toolkit::OffThread::leaveIfBusy(code);
+    return code;
 }

@@ -21,6 +21,7 @@ test_pkgs=(
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   openbox icewm xfwm4 dbus wmctrl at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file
+  fuse3 libfuse3-dev
 )
 
 pkgs=("${run_pkgs[@]}")

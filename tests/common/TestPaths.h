@@ -13,5 +13,7 @@ QString corpusDir();
 QString sourceDir();
 // The build tree's folder of the browser module; empty in picture-only trees.
 QString moduleDir();
+// The never-answering file system's program (stalledfs.c); empty without libfuse3.
+QString stalledFsProgram();
 
 } // namespace testpaths

@@ -4,30 +4,38 @@
 #include "common/FindChild.h"
 #include "common/Forms.h"
 #include "common/ModalDriver.h"
+#include "common/StalledFileSystem.h"
 #include "common/TestMain.h"
 #include "picture/PictureLoader.h"
+#include "toolkit/core/OffThread.h"
+#include "toolkit/dialogs/PictureLoadDialog.h"
 #include "toolkit/dialogs/PicturePreview.h"
+#include "toolkit/dialogs/PictureReads.h"
 #include "toolkit/dialogs/PictureSource.h"
 #include "toolkit/elements/Memo.h"
 #include "toolkit/elements/PictureElement.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -126,6 +134,94 @@ QProgressDialog* progressDialog() {
     return nullptr;
 }
 
+// The names of this process's threads.
+QStringList threadNames() {
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+int threadCount() {
+    return int(threadNames().size());
+}
+
+// The program as main() runs it, in a process of its own that a test started
+// (MORVANE_TEST_CHILD): "ending:FILE" picks FILE as background and says
+// "picked" once the open-picture dialog has taken it; "dialog" opens the
+// open-picture dialog on the working folder and says, every 50 ms, for how
+// long it has been up and the longest time the windows' thread went without
+// answering. Either way the test then ends it with SIGTERM.
+int childRun(toolkit::Application& app, const QString& mode) {
+    std::optional<Heartbeat> heartbeat;
+    QElapsedTimer up;
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        std::printf("up %lld gap %lld\n", up.elapsed(), heartbeat->longestGapMs());
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(0, [&] {
+        if (mode.startsWith(u"ending:")) {
+            testing::whenModalOf<QFileDialog>([path = mode.mid(7)](QFileDialog* dialog) {
+                pick(dialog, path);
+                std::puts("picked");
+                std::fflush(stdout);
+            });
+        } else {
+            testing::whenModalOf<QFileDialog>([&](QFileDialog*) {
+                heartbeat.emplace();
+                up.start();
+                report.start(50);
+            });
+        }
+        testing::child<QAction>(Form1, QStringLiteral("SelectBackImageMenu"))->trigger();
+    });
+    const int code = app::run(app);
+    toolkit::OffThread::leaveIfBusy(code);
+    return code;
+}
+
+// Starts this test's program in a child mode; "" when it could not start.
+struct Child {
+    QProcess process;
+    QElapsedTimer sinceSignal;
+
+    bool start(const QString& mode, const QString& folder = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MORVANE_TEST_CHILD"), mode);
+        process.setProcessEnvironment(environment);
+        if (!folder.isEmpty())
+            process.setWorkingDirectory(folder);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        return process.waitForStarted(10000);
+    }
+    // The next line the child says, or "" when it says nothing for 20 s.
+    QByteArray line() {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(20000))
+                return {};
+        return process.readLine().trimmed();
+    }
+    void terminate() {
+        sinceSignal.start();
+        ::kill(pid_t(process.processId()), SIGTERM);
+    }
+    // Waits for the child's end; how long it took from the signal.
+    qint64 waitForEnd() {
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return sinceSignal.elapsed();
+    }
+};
+
 } // namespace
 
 // Pictures are read off the windows' thread: a file system that answers
@@ -143,6 +239,10 @@ private slots:
     void endingDuringLoad();
     void previewShowsTheNewestFile_data();
     void previewShowsTheNewestFile();
+    void endingDuringDecode();
+    void cancelledLoadsOfAStalledFile();
+    void stuckReadsAreBounded();
+    void dialogOnAStalledFolder();
 
 private:
     QString writeImage(const QString& name, QSize size, QColor colour, const char* format);
@@ -377,6 +477,142 @@ void TestPictureLoad::previewShowsTheNewestFile() {
     QCOMPARE(preview.imageLabel()->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
 }
 
-MORVANE_TEST_MAIN(TestPictureLoad)
+// The program ends with 0, at once, whenever SIGTERM comes while Qt's reader
+// decodes a large bitmap on the worker: main() does not return (and destroy
+// Qt's globals) under it. Each run is a process of its own, signalled 0 to
+// 290 ms after the open-picture dialog took the file.
+void TestPictureLoad::endingDuringDecode() {
+    constexpr int kRuns = 30;
+    const QString path = m_dir.filePath(QStringLiteral("large.bmp"));
+    if (!QFileInfo::exists(path)) {
+        QImage image(2800, 2800, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 200));
+        QVERIFY(image.save(path, "bmp"));
+    }
+    int ended = 0;
+    qint64 longest = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        Child child;
+        QVERIFY(child.start(QStringLiteral("ending:") + path));
+        QCOMPARE(child.line(), QByteArray("picked"));
+        QThread::msleep(run * 300 / kRuns); // the moment chosen, not a wait
+        child.terminate();
+        const qint64 took = child.waitForEnd();
+        QVERIFY2(took >= 0, qPrintable(QStringLiteral("run %1 did not end").arg(run)));
+        QVERIFY2(child.process.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("run %1 crashed").arg(run)));
+        QCOMPARE(child.process.exitCode(), 0);
+        longest = std::max(longest, took);
+        ++ended;
+    }
+    qInfo("%d of %d runs ended with 0; the longest took %lld ms after SIGTERM", ended, kRuns,
+          longest);
+    QVERIFY(longest < 5000);
+}
+
+// Loads of a file whose reads never answer, each cancelled, share one stuck
+// read: the threads stay bounded, and a healthy picture still loads after.
+void TestPictureLoad::cancelledLoadsOfAStalledFile() {
+    testing::StalledFileSystem stalled(0);
+    if (!stalled.mounted())
+        QSKIP(qPrintable(QStringLiteral("NO FUSE, NOT TESTED: ") + stalled.whyNot()));
+    const QString healthy =
+        writeImage(QStringLiteral("healthy.jpg"), QSize(90, 60), Qt::red, "jpeg");
+    testing::Forms forms;
+    forms.create(testing::Forms::OnlyForm1);
+    TForm1* form = forms.form1();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* back = testing::child<toolkit::PictureElement>(form, QStringLiteral("BackImage"));
+    const int before = threadCount();
+    int cancelled = 0;
+    for (int i = 0; i < 10; ++i) {
+        testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+            pick(dialog, stalled.unreadFile());
+            testing::whenFound<QProgressDialog>(
+                progressDialog,
+                [&](QProgressDialog* progress) {
+                    ++cancelled;
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                },
+                5000);
+        });
+        form->SelectBackImageMenuClick();
+        QVERIFY(back->isHidden());
+    }
+    QCOMPARE(cancelled, 10);
+    qInfo("threads: %d before, %d after ten cancelled loads (%s)", before, threadCount(),
+          qPrintable(threadNames().join(u", ")));
+    // One read stuck for all ten; the file dialog's look-up thread and Qt's
+    // pooled threads (idle) besides.
+    QVERIFY(toolkit::PictureReads::running() <= 1);
+    QVERIFY(toolkit::OffThread::running() <= 1);
+    QVERIFY(threadCount() <= before + 5);
+    testing::whenModalOf<QFileDialog>([&](QFileDialog* dialog) { pick(dialog, healthy); });
+    form->SelectBackImageMenuClick();
+    QVERIFY(!back->isHidden());
+    QCOMPARE(back->picture().size(), QSize(90, 60));
+}
+
+// Reads of one file share one thread; beyond kMaxReads stuck files a read
+// fails at once, saying so, instead of leaving one more thread behind.
+void TestPictureLoad::stuckReadsAreBounded() {
+    using toolkit::PictureReads;
+    SlowReads slow(1);
+    QList<QFuture<picture::Picture>> reads;
+    for (int i = 0; i < PictureReads::kMaxReads; ++i) {
+        const QString name = m_dir.filePath(QStringLiteral("slow-stuck-%1.jpg").arg(i));
+        reads << PictureReads::read(name, 100) << PictureReads::read(name, 100);
+    }
+    QCOMPARE(PictureReads::running(), PictureReads::kMaxReads);
+    const QString beyond = m_dir.filePath(QStringLiteral("slow-beyond.jpg"));
+    const QFuture<picture::Picture> refused = PictureReads::read(beyond, 100);
+    QVERIFY(refused.isFinished());
+    QVERIFY_THROWS_EXCEPTION(picture::Error, refused.result());
+    QCOMPARE(PictureReads::running(), PictureReads::kMaxReads);
+    // Once they end, reads start again.
+    slow.feed(PictureReads::kMaxReads);
+    QTRY_COMPARE(PictureReads::running(), 0);
+    for (const QFuture<picture::Picture>& read : reads)
+        QVERIFY(read.isFinished());
+    const QString healthy = writeImage(QStringLiteral("bounded.bmp"), QSize(8, 6), Qt::red, "bmp");
+    QFuture<picture::Picture> read = PictureReads::read(healthy, 100);
+    QTRY_VERIFY(read.isFinished());
+    QCOMPARE(read.result().size(), QSize(8, 6));
+}
+
+// The open-picture dialog on a folder of files whose stat never answers:
+// the windows' thread keeps answering, and SIGTERM ends the program with 0.
+void TestPictureLoad::dialogOnAStalledFolder() {
+    testing::StalledFileSystem stalled(5000);
+    if (!stalled.mounted())
+        QSKIP(qPrintable(QStringLiteral("NO FUSE, NOT TESTED: ") + stalled.whyNot()));
+    Child child;
+    QVERIFY(child.start(QStringLiteral("dialog"), stalled.folder()));
+    qint64 gap = -1;
+    for (;;) {
+        const QByteArray said = child.line();
+        QVERIFY2(!said.isEmpty(), "the windows' thread stopped answering");
+        const QList<QByteArray> words = said.split(' ');
+        QCOMPARE(words.size(), 4);
+        gap = words[3].toLongLong();
+        if (words[1].toLongLong() >= 2000)
+            break;
+    }
+    child.terminate();
+    const qint64 took = child.waitForEnd();
+    qInfo("longest time the windows' thread did not answer: %lld ms; ended %lld ms after "
+          "SIGTERM",
+          gap, took);
+    QVERIFY(gap < 1000);
+    QVERIFY(took >= 0);
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+    QVERIFY(took < 5000);
+}
+
+MORVANE_TEST_MAIN(TestPictureLoad,
+                  if (const QString mode = qEnvironmentVariable("MORVANE_TEST_CHILD");
+                      !mode.isEmpty()) return childRun(app, mode))
 
 #include "tst_pictureload.moc"

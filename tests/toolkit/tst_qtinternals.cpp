@@ -1,4 +1,5 @@
 #include "toolkit/core/QtInternals.h"
+#include "toolkit/dialogs/FontDialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -28,6 +29,7 @@ private slots:
     void aReachThatFindsNothingWarnsOnce();
     void globalShareContextIsSet();
     void cupsOptionsRoundTrip();
+    void fontDialogGoesOnWithoutItsFaceList();
 };
 
 namespace qi = toolkit::qtInternals;
@@ -136,6 +138,19 @@ void TestQtInternals::cupsOptionsRoundTrip() {
     printer.printEngine()->setProperty(key, options);
     QCOMPARE(qi::cupsOptions(printer.printEngine()->property(key), true), options);
     QCOMPARE(g_warnings, before + 1);
+}
+
+// Where the font chooser's lists are not where they were, the font dialog
+// opens without focusing one.
+void TestQtInternals::fontDialogGoesOnWithoutItsFaceList() {
+    toolkit::FontDialog dialog;
+    qDeleteAll(dialog.fontChooser()->findChildren<QListView*>());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not found in this Qt:.*font dialog"));
+    dialog.show();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.faceList(), nullptr);
+    QTest::qWait(50);
+    dialog.hide();
 }
 
 QTEST_MAIN(TestQtInternals)

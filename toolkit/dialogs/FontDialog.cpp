@@ -248,6 +248,8 @@ void FontDialog::showEvent(QShowEvent* event) {
     // Opens on the face list, at the face it shows, wherever the focus was
     // when the dialog last closed.
     QListView* faces = faceList();
+    if (!faces)
+        return; // Qt's chooser is laid out otherwise: it keeps its own focus
     faces->setFocus(Qt::OtherFocusReason);
     // Scrolled to the face once the list has its size on screen.
     QTimer::singleShot(0, faces, [faces] {

@@ -1,11 +1,11 @@
 #include "toolkit/dialogs/PictureLoadDialog.h"
 
 #include "toolkit/core/Application.h"
-#include "toolkit/core/BackgroundJob.h"
 #include "toolkit/core/InputBlock.h"
-#include "toolkit/dialogs/PictureSource.h"
+#include "toolkit/dialogs/PictureReads.h"
 
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QProgressDialog>
 #include <QTimer>
 #include <memory>
@@ -26,12 +26,10 @@ QString title() {
 } // namespace
 
 std::optional<picture::Picture> PictureLoadDialog::load(const QString& fileName, QWidget* parent) {
-    // The result lives as long as either side needs it: a load that is
-    // cancelled or outlives the program writes it for nobody.
-    auto result = std::make_shared<picture::Picture>();
-    BackgroundJob job([result, read = PictureSource::load(), fileName] {
-        *result = read(fileName, picture::kCoverSide);
-    });
+    // A load that is cancelled, or outlives the program, goes on for nobody;
+    // a load of the same file asked again meanwhile joins it.
+    const QFuture<picture::Picture> read =
+        PictureReads::read(fileName, picture::kCoverSide, PictureReads::Files::Any);
 
     // The dialog is made only for a load that takes long.
     std::unique_ptr<QProgressDialog> dialog;
@@ -54,17 +52,17 @@ std::optional<picture::Picture> PictureLoadDialog::load(const QString& fileName,
         QObject::connect(dialog.get(), &QDialog::rejected, &loop, cancel);
         dialog->show();
     });
-    QObject::connect(&job, &BackgroundJob::finished, &loop, &QEventLoop::quit);
+    QFutureWatcher<picture::Picture> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(read);
     // Closing the main window or an ending signal quits every loop: this one
     // returns with the load unfinished.
-    if (!job.isFinished())
+    if (!read.isFinished())
         loop.exec();
     dialog.reset();
-    if (cancelled || !job.isFinished())
+    if (cancelled || !read.isFinished())
         return std::nullopt;
-    if (const std::exception_ptr error = job.error())
-        std::rethrow_exception(error);
-    return *result;
+    return read.result(); // throws what loading threw
 }
 
 } // namespace toolkit

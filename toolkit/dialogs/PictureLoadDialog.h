@@ -10,7 +10,7 @@ class QWidget;
 namespace toolkit {
 
 // Loads a background picture without holding the windows: the file is read
-// and decoded on a thread of its own (see BackgroundJob). Meanwhile the
+// and decoded on a thread of its own (see PictureReads). Meanwhile the
 // windows repaint and answer the window manager but take no input, so the
 // design cannot change underneath the load; the close box and the ending
 // signals still end the program. When the load takes longer than half a

@@ -1,9 +1,7 @@
 #include "toolkit/dialogs/PicturePreview.h"
 
-#include "toolkit/core/BackgroundJob.h"
-#include "toolkit/dialogs/PictureSource.h"
+#include "toolkit/dialogs/PictureReads.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -23,12 +21,6 @@ constexpr int kMaxAbandoned = 4;
 std::atomic<int> abandonedReads{0};
 
 } // namespace
-
-struct PicturePreview::Result {
-    bool isFile = false;
-    picture::Picture picture;
-    QString message;
-};
 
 PicturePreview::PicturePreview(QWidget* parent)
     : QWidget(parent)
@@ -71,20 +63,9 @@ void PicturePreview::showFile(const QString& fileName) {
 
 void PicturePreview::start() {
     m_jobFile = m_wanted;
-    m_result = std::make_shared<Result>();
-    m_job = new BackgroundJob(
-        [result = m_result, read = PictureSource::load(), fileName = m_wanted] {
-            result->isFile = QFileInfo(fileName).isFile();
-            if (!result->isFile)
-                return;
-            try {
-                result->picture = read(fileName, kPaneSide - 4);
-            } catch (const std::exception& e) {
-                result->message = QString::fromUtf8(e.what());
-            }
-        },
-        this);
-    connect(m_job, &BackgroundJob::finished, this, &PicturePreview::jobFinished);
+    m_job = new Watcher(this);
+    connect(m_job, &Watcher::finished, this, &PicturePreview::jobFinished);
+    m_job->setFuture(PictureReads::read(m_wanted, kPaneSide - 4, PictureReads::Files::RegularOnly));
     m_jobClock.start();
     m_slowJob->start();
 }
@@ -95,10 +76,10 @@ void PicturePreview::abandonSlowJob() {
         return;
     // The read goes on for nobody; it is counted until it ends.
     ++abandonedReads;
-    BackgroundJob* job = m_job;
+    Watcher* job = m_job;
     job->disconnect(this);
     job->setParent(nullptr);
-    connect(job, &BackgroundJob::finished, job, [job] {
+    connect(job, &Watcher::finished, job, [job] {
         --abandonedReads;
         job->deleteLater();
     });
@@ -107,7 +88,7 @@ void PicturePreview::abandonSlowJob() {
 }
 
 void PicturePreview::jobFinished() {
-    const std::shared_ptr<Result> result = m_result;
+    const QFuture<picture::Picture> read = m_job->future();
     const QString file = m_jobFile;
     m_job->deleteLater();
     m_job = nullptr;
@@ -118,14 +99,16 @@ void PicturePreview::jobFinished() {
             start();
         return;
     }
-    if (!result->isFile)
-        return;
-    if (!result->message.isEmpty()) {
-        m_size->setText(result->message);
+    picture::Picture picture;
+    try {
+        picture = read.result();
+    } catch (const PictureReads::NotAFile&) {
+        return; // a folder, or nothing there: the pane stays empty
+    } catch (const std::exception& e) {
+        m_size->setText(QString::fromUtf8(e.what()));
         emit shown(file);
         return;
     }
-    const picture::Picture& picture = result->picture;
     if (!picture.isEmpty()) {
         const QSize size = picture.size();
         QSize fitted = size.scaled(kPaneSide - 4, kPaneSide - 4, Qt::KeepAspectRatio);

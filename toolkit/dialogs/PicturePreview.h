@@ -1,6 +1,9 @@
 #pragma once
 
+#include "picture/Picture.h"
+
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -9,8 +12,6 @@ class QLabel;
 class QTimer;
 
 namespace toolkit {
-
-class BackgroundJob;
 
 // The preview pane of the open-picture dialog: the picture fitted into the
 // pane and its pixel size, or why it cannot be shown. The file is read and
@@ -42,13 +43,12 @@ private:
 
     QLabel* m_image;
     QLabel* m_size;
-    QString m_wanted;               // the latest file asked for
-    BackgroundJob* m_job = nullptr; // the one read under way
-    QString m_jobFile;              // what it reads
-    QElapsedTimer m_jobClock;       // since it started
-    QTimer* m_slowJob;              // fires when it takes long
-    struct Result;
-    std::shared_ptr<Result> m_result;
+    QString m_wanted; // the latest file asked for
+    using Watcher = QFutureWatcher<picture::Picture>;
+    Watcher* m_job = nullptr; // the one read under way
+    QString m_jobFile;        // what it reads
+    QElapsedTimer m_jobClock; // since it started
+    QTimer* m_slowJob;        // fires when it takes long
 };
 
 } // namespace toolkit

@@ -1,11 +1,11 @@
 #include "toolkit/print/JobHandover.h"
 
 #include "toolkit/core/Error.h"
+#include "toolkit/core/OffThread.h"
 #include "toolkit/print/CupsLibrary.h"
 #include "toolkit/print/Logging.h"
 #include "toolkit/print/PrintServer.h"
 #include "toolkit/print/PrinterState.h"
-#include "toolkit/print/WorkerCall.h"
 
 #include <QDeadlineTimer>
 #include <QPrintEngine>
@@ -178,8 +178,8 @@ void JobHandover::run() {
     handover->deadline = QDeadlineTimer(kHandoverBound);
     // The worker ends within its own bounds; this one is a safety net.
     switch (
-        WorkerCall::run([handover] { handOver(*handover); }, kHandoverBound + kHandoverSilence)) {
-    case WorkerCall::Outcome::Done:
+        OffThread::call([handover] { handOver(*handover); }, kHandoverBound + kHandoverSilence)) {
+    case OffThread::Outcome::Done:
         if (!handover->accepted) {
             qCDebug(lcPrint) << "job for" << m_printer << "refused:" << handover->reason;
             throw Error(handover->reason);
@@ -187,10 +187,10 @@ void JobHandover::run() {
         qCDebug(lcPrint) << "job for" << m_printer << "handed over," << m_document.size()
                          << "bytes";
         return;
-    case WorkerCall::Outcome::TimedOut:
+    case OffThread::Outcome::TimedOut:
         qCDebug(lcPrint) << "job for" << m_printer << "not taken in time";
         throw Error(QStringLiteral("The print server did not take the job"));
-    case WorkerCall::Outcome::Ending:
+    case OffThread::Outcome::Ending:
         break;
     }
     throw Abort();

@@ -1,9 +1,9 @@
 #include "toolkit/print/PrintServer.h"
 
 #include "toolkit/core/Error.h"
+#include "toolkit/core/OffThread.h"
 #include "toolkit/print/CupsLibrary.h"
 #include "toolkit/print/Logging.h"
-#include "toolkit/print/WorkerCall.h"
 
 #include <memory>
 #include <sys/socket.h>
@@ -126,13 +126,13 @@ std::optional<PrintServer::Printers> PrintServer::printers() {
     auto asked = std::make_shared<Asked>();
     asked->connection = connection();
     // The worker's own bound ends it soon after ours.
-    switch (WorkerCall::run([asked] { ask(*asked); }, kPrintServerBound + kPrintServerBound / 3)) {
-    case WorkerCall::Outcome::Done:
+    switch (OffThread::call([asked] { ask(*asked); }, kPrintServerBound + kPrintServerBound / 3)) {
+    case OffThread::Outcome::Done:
         return asked->answer;
-    case WorkerCall::Outcome::TimedOut:
+    case OffThread::Outcome::TimedOut:
         qCDebug(lcPrint) << "the print server did not answer in time (printers)";
         return std::nullopt;
-    case WorkerCall::Outcome::Ending:
+    case OffThread::Outcome::Ending:
         break;
     }
     throw Abort();
@@ -146,13 +146,13 @@ std::optional<bool> PrintServer::hasPrinter(const QString& name) {
     if (looked->queue.isEmpty())
         return false;
     switch (
-        WorkerCall::run([looked] { look(*looked); }, kPrintServerBound + kPrintServerBound / 3)) {
-    case WorkerCall::Outcome::Done:
+        OffThread::call([looked] { look(*looked); }, kPrintServerBound + kPrintServerBound / 3)) {
+    case OffThread::Outcome::Done:
         return looked->found;
-    case WorkerCall::Outcome::TimedOut:
+    case OffThread::Outcome::TimedOut:
         qCDebug(lcPrint) << "the print server did not answer in time (printer" << name << ")";
         return std::nullopt;
-    case WorkerCall::Outcome::Ending:
+    case OffThread::Outcome::Ending:
         break;
     }
     throw Abort();

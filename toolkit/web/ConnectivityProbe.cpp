@@ -1,5 +1,6 @@
 #include "toolkit/web/ConnectivityProbe.h"
 
+#include "toolkit/core/OffThread.h"
 #include "toolkit/web/Logging.h"
 
 #include <QDeadlineTimer>
@@ -68,23 +69,25 @@ struct Lookup {
 };
 
 // Resolves `host` without waiting past `deadline` or a request to stop. The
-// system resolver cannot be interrupted, so it runs on a thread of its own
+// system resolver cannot be interrupted, so it runs on a worker (OffThread)
 // that owns copies of everything it uses; a lookup that outlives the wait
 // finishes there and its answer is dropped.
 std::vector<Address> lookUp(const QByteArray& host, const QByteArray& port,
                             const QDeadlineTimer& deadline, std::stop_token stop) {
     auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread([host, port, lookup] {
-            std::vector<Address> found = resolve(host, port);
-            const std::lock_guard lock(lookup->mutex);
-            lookup->addresses = std::move(found);
-            lookup->done.notify_all();
-        }).detach();
-    } catch (const std::system_error& e) {
-        qCWarning(lcProbe).noquote()
-            << "lookup of" << host.constData() << "could not start:" << e.what();
-        return {};
+    const QFuture<void> started = OffThread::run([host, port, lookup] {
+        std::vector<Address> found = resolve(host, port);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->addresses = std::move(found);
+        lookup->done.notify_all();
+    });
+    if (started.isFinished()) {
+        const std::lock_guard lock(lookup->mutex);
+        if (!lookup->addresses) {
+            qCWarning(lcProbe).noquote()
+                << "lookup of" << host.constData() << "could not start: no thread";
+            return {};
+        }
     }
     std::unique_lock lock(lookup->mutex);
     lookup->done.wait_for(lock, stop, std::chrono::milliseconds(remainingMs(deadline)),
