@@ -9,6 +9,7 @@
 // Each hostile page is the next page of the rotation, brought by a tick of
 // the strip's own; the next tick then brings a healthy page. Run it under a
 // display (run-strip-bench.sh: Xvfb, loopback-only network namespace).
+// MORVANE_BENCH_MODULE_DIR names another build of the browser module.
 #include "Unit1/Unit1.h"
 #include "Unit2/StripController.h"
 #include "Unit2/Unit2.h"
@@ -151,7 +152,11 @@ QString title() {
 int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
-    toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir());
+    // MORVANE_BENCH_MODULE_DIR: another build of the browser module, to
+    // compare.
+    const QString moduleDir = qEnvironmentVariable("MORVANE_BENCH_MODULE_DIR");
+    toolkit::setBrowserModuleDirForTesting(moduleDir.isEmpty() ? testpaths::moduleDir()
+                                                               : moduleDir);
     const bool soak = argc > 1 && QByteArray(argv[1]) == "soak";
     const int showMs = (argc > 1 && !soak ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
     const int soakTicks = soak && argc > 2 ? std::max(1, std::atoi(argv[2])) : 26;
@@ -200,7 +205,23 @@ int main(int argc, char** argv) {
                     after.total, qPrintable(breakdown(after)),
                     (after.total - healthy.total) * 1024 / soakTicks);
     }
-    for (const testing::HostilePage& page : testing::hostilePages()) {
+    // Besides the tests' pages, one whose cost is the compositor's: large
+    // layers animated without end (tiles rastered and composited in this
+    // process).
+    QList<testing::HostilePage> pages = testing::hostilePages();
+    pages << testing::HostilePage{
+        "CSS animation", testing::HostilePage::Stopped,
+        testing::scriptPage(
+            "const s = document.createElement('style'); s.textContent ="
+            " 'div { position: absolute; left: 0; top: 0; width: 3000px; height: 3000px;"
+            " will-change: transform; opacity: 0.6; animation: spin 2s linear infinite;"
+            " background: linear-gradient(45deg, red, blue, green); }"
+            " @keyframes spin { from { transform: rotate(0deg) scale(1); }"
+            " to { transform: rotate(360deg) scale(2); } }';"
+            " document.head.appendChild(s);"
+            " for (let i = 0; i < 60; ++i) { const d = document.createElement('div');"
+            " d.style.animationDelay = -i * 0.1 + 's'; document.body.appendChild(d); }")};
+    for (const testing::HostilePage& page : pages) {
         if (soak)
             break;
         const QString name = QString::fromLatin1(page.name);
@@ -229,7 +250,8 @@ int main(int argc, char** argv) {
                     after.total / healthy.total, qPrintable(breakdown(worst)),
                     shown ? "" : "  (next page NOT shown)");
         if (shown)
-            std::printf("%-28s next page shown %lld ms after its tick\n", "", showing);
+            std::printf("%-28s next page shown %lld ms after its tick; after: %s\n", "", showing,
+                        qPrintable(breakdown(after)));
         std::fflush(stdout);
     }
     delete Form3;
