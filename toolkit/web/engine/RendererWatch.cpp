@@ -99,6 +99,8 @@ void RendererWatch::navigate(const QUrl& url) {
         end("holds too much for the next page");
         return;
     }
+    m_asked = url;
+    m_askedStarted = false;
     m_page.load(url);
 }
 
@@ -106,6 +108,8 @@ void RendererWatch::loadStarted() {
     qCDebug(lcRendererWatch) << "load started" << m_page.requestedUrl() << "ending" << m_ending;
     if (m_ending)
         return;
+    if (m_page.requestedUrl() == m_asked)
+        m_askedStarted = true;
     m_loading = true;
     follow();
     m_answerDeadline.stop();
@@ -159,6 +163,10 @@ void RendererWatch::end(const char* why) {
     if (!isRenderer(pid))
         return;
     m_ending = true;
+    // A page asked for while the last one still held the renderer, which
+    // never started loading, comes next on the fresh renderer.
+    if (m_pending.isEmpty() && !m_asked.isEmpty() && !m_askedStarted)
+        m_pending = m_asked;
     ::kill(pid_t(pid), SIGKILL);
     m_goneDeadline.start(kGoneMs);
 }

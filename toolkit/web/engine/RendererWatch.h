@@ -54,7 +54,9 @@ private:
     qint64 m_watched = 0;       // the renderer the sampler reads
     bool m_loading = false;
     bool m_ending = false;
-    QUrl m_pending; // asked for while the renderer was being ended
+    QUrl m_pending;              // asked for while the renderer was being ended
+    QUrl m_asked;                // the last page handed to the engine
+    bool m_askedStarted = false; // whether its loading has started
     quint64 m_pingNumber = 0;
     QElapsedTimer m_sincePing;
 };
