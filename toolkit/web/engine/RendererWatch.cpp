@@ -180,8 +180,9 @@ void RendererWatch::rendererGone() {
     if (!m_ending)
         return;
     m_ending = false;
-    // What the engine freed for the renderer goes back to the system.
-    malloc_trim(0);
+    // What the engine freed for the renderer goes back to the system; the
+    // heap is walked on the watch's thread, not the windows'.
+    QMetaObject::invokeMethod(m_sampler, [] { malloc_trim(0); });
     if (!m_pending.isEmpty())
         QTimer::singleShot(0, this, &RendererWatch::loadPending);
 }
