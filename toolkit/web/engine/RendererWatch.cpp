@@ -16,6 +16,9 @@ namespace {
 
 // The least time between two questions to a busy renderer.
 constexpr int kPingMs = 1000;
+// How long after the last report of a busy renderer it still counts as
+// busy (the reports come once a second while it is).
+constexpr int kBusyRecentMs = 1500;
 // How long an ended renderer may take to be reported gone before the next
 // page is loaded all the same.
 constexpr int kGoneMs = 3000;
@@ -77,6 +80,7 @@ void RendererWatch::follow() {
         return;
     qCDebug(lcRendererWatch) << "renderer" << watched;
     m_watched = watched;
+    m_lastBusy.invalidate();
     m_answerDeadline.stop();
     QMetaObject::invokeMethod(m_sampler,
                               [sampler = m_sampler, watched] { sampler->watch(watched); });
@@ -97,6 +101,13 @@ void RendererWatch::navigate(const QUrl& url) {
     if (isRenderer(pid) && m_sampler->lastBytes(pid) > m_bounds.recycleBytes) {
         m_pending = url;
         end("holds too much for the next page");
+        return;
+    }
+    // A renderer that the last page's script or parsing keeps running
+    // would take the next page only once it is done, if ever.
+    if (isRenderer(pid) && m_lastBusy.isValid() && m_lastBusy.elapsed() < kBusyRecentMs) {
+        m_pending = url;
+        end("still busy with the last page");
         return;
     }
     m_asked = url;
@@ -131,7 +142,10 @@ void RendererWatch::overBound(qint64 pid) {
 // The renderer's main thread keeps the processor: it may have stopped
 // answering. While a page loads, the load deadline stands for the answer.
 void RendererWatch::busy(qint64 pid) {
-    if (!isCurrent(pid) || m_loading || m_answerDeadline.isActive())
+    if (!isCurrent(pid))
+        return;
+    m_lastBusy.start();
+    if (m_loading || m_answerDeadline.isActive())
         return;
     if (!m_sincePing.isValid() || m_sincePing.elapsed() >= kPingMs)
         ping();

@@ -29,7 +29,8 @@ public:
     ~RendererWatch() override;
 
     // Loads `url`, on a fresh renderer when the present one holds more than
-    // the bounds allow a renderer to carry over.
+    // the bounds allow a renderer to carry over, or is still kept running by
+    // the last page.
     void navigate(const QUrl& url);
 
 private:
@@ -59,4 +60,5 @@ private:
     bool m_askedStarted = false; // whether its loading has started
     quint64 m_pingNumber = 0;
     QElapsedTimer m_sincePing;
+    QElapsedTimer m_lastBusy; // since the renderer was last reported busy
 };
