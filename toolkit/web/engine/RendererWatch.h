@@ -15,8 +15,8 @@ class RendererSampler;
 // Holds one page to its bounds (toolkit::BrowserBounds). The renderer is
 // read from a thread of the watch's own (RendererSampler), which tells the
 // windows' thread only when it is over its memory bound or when its main
-// thread keeps the processor; the renderer is then asked whether it still
-// answers, at most once a second. A navigation that does not finish in time
+// thread keeps running (or waiting to run); the renderer is then asked
+// whether it still answers, at most once a second. A navigation that does not finish in time
 // is stopped and the renderer asked the same. A renderer past a bound is
 // ended (killed); the view stays blank until the next navigation, which
 // waits for the old renderer to be gone and so starts on a fresh one. While
