@@ -2,13 +2,15 @@
 // engine's processes, PSS summed) while the web strip shows hostile pages:
 // for each, the worst figure while it shows, and the figure 20 s after the
 // next tick has shown a healthy page, against the healthy level measured
-// first (page 1 shown and settled).
+// first (page 1 shown and settled); and the same for the tree's own memory
+// (anonymous and shared, the libraries' share left out).
 //   bench_strip [seconds each hostile page shows (55)] [row names...]
 //   bench_strip soak [ticks (26)]: healthy pages only, a tick every 5 s;
 //   the tree's growth per tick.
 // Each hostile page is the next page of the rotation, brought by a tick of
 // the strip's own; the next tick then brings a healthy page. Run it under a
 // display (run-strip-bench.sh: Xvfb, loopback-only network namespace).
+// MORVANE_BENCH_MODULE_DIR names another build of the browser module.
 #include "Unit1/Unit1.h"
 #include "Unit2/StripController.h"
 #include "Unit2/Unit2.h"
@@ -39,11 +41,25 @@ QByteArray readProc(qint64 pid, const char* what) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-double pssMiB(qint64 pid) {
-    for (const QByteArray& line : readProc(pid, "smaps_rollup").split('\n'))
+// The process's PSS, and the part of it that is its own (anonymous and
+// shared memory, not the libraries it maps: their share moves with how many
+// other processes of the machine map them), in MiB.
+struct Pss {
+    double total = 0;
+    double own = 0;
+};
+
+Pss pssMiB(qint64 pid) {
+    Pss pss;
+    for (const QByteArray& line : readProc(pid, "smaps_rollup").split('\n')) {
+        const double mib =
+            line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
         if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+            pss.total = mib;
+        else if (line.startsWith("Pss_Anon:") || line.startsWith("Pss_Shmem:"))
+            pss.own += mib;
+    }
+    return pss;
 }
 
 // What kind of process: this one, or the engine's --type=... of the helper;
@@ -90,15 +106,17 @@ QList<qint64> tree() {
 
 struct Sample {
     double total = 0;
+    double own = 0;
     QMap<QString, double> byKind;
 };
 
 Sample sample() {
     Sample s;
     for (qint64 pid : tree()) {
-        const double pss = pssMiB(pid);
-        s.total += pss;
-        s.byKind[kind(pid, parentOf(pid))] += pss;
+        const Pss pss = pssMiB(pid);
+        s.total += pss.total;
+        s.own += pss.own;
+        s.byKind[kind(pid, parentOf(pid))] += pss.total;
     }
     return s;
 }
@@ -151,7 +169,11 @@ QString title() {
 int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
-    toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir());
+    // MORVANE_BENCH_MODULE_DIR: another build of the browser module, to
+    // compare.
+    const QString moduleDir = qEnvironmentVariable("MORVANE_BENCH_MODULE_DIR");
+    toolkit::setBrowserModuleDirForTesting(moduleDir.isEmpty() ? testpaths::moduleDir()
+                                                               : moduleDir);
     const bool soak = argc > 1 && QByteArray(argv[1]) == "soak";
     const int showMs = (argc > 1 && !soak ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
     const int soakTicks = soak && argc > 2 ? std::max(1, std::atoi(argv[2])) : 26;
@@ -176,8 +198,8 @@ int main(int argc, char** argv) {
     }
     spin(10000);
     const Sample healthy = worstOver(2000);
-    std::printf("healthy tree (page 1 shown, settled): %.0f MiB PSS (%s)\n", healthy.total,
-                qPrintable(breakdown(healthy)));
+    std::printf("healthy tree (page 1 shown, settled): %.0f MiB PSS (%s), own %.0f MiB\n",
+                healthy.total, qPrintable(breakdown(healthy)), healthy.own);
     std::printf("each hostile page shows %d s; after: 20 s after the next tick showed a healthy "
                 "page\n",
                 showMs / 1000);
@@ -200,7 +222,23 @@ int main(int argc, char** argv) {
                     after.total, qPrintable(breakdown(after)),
                     (after.total - healthy.total) * 1024 / soakTicks);
     }
-    for (const testing::HostilePage& page : testing::hostilePages()) {
+    // Besides the tests' pages, one whose cost is the compositor's: large
+    // layers animated without end (tiles rastered and composited in this
+    // process).
+    QList<testing::HostilePage> pages = testing::hostilePages();
+    pages << testing::HostilePage{
+        "CSS animation", testing::HostilePage::Stopped,
+        testing::scriptPage(
+            "const s = document.createElement('style'); s.textContent ="
+            " 'div { position: absolute; left: 0; top: 0; width: 3000px; height: 3000px;"
+            " will-change: transform; opacity: 0.6; animation: spin 2s linear infinite;"
+            " background: linear-gradient(45deg, red, blue, green); }"
+            " @keyframes spin { from { transform: rotate(0deg) scale(1); }"
+            " to { transform: rotate(360deg) scale(2); } }';"
+            " document.head.appendChild(s);"
+            " for (let i = 0; i < 60; ++i) { const d = document.createElement('div');"
+            " d.style.animationDelay = -i * 0.1 + 's'; document.body.appendChild(d); }")};
+    for (const testing::HostilePage& page : pages) {
         if (soak)
             break;
         const QString name = QString::fromLatin1(page.name);
@@ -228,8 +266,11 @@ int main(int argc, char** argv) {
         std::printf("%-28s %10.0f %10.0f %7.2f  %s%s\n", page.name, worst.total, after.total,
                     after.total / healthy.total, qPrintable(breakdown(worst)),
                     shown ? "" : "  (next page NOT shown)");
+        std::printf("%-28s own (no libraries): worst %.0f, after %.0f MiB, %.2f x healthy\n", "",
+                    worst.own, after.own, after.own / healthy.own);
         if (shown)
-            std::printf("%-28s next page shown %lld ms after its tick\n", "", showing);
+            std::printf("%-28s next page shown %lld ms after its tick; after: %s\n", "", showing,
+                        qPrintable(breakdown(after)));
         std::fflush(stdout);
     }
     delete Form3;

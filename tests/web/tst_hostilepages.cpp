@@ -19,6 +19,7 @@
 #include "toolkit/web/BrowserModule.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +41,15 @@ QString stripTitle() {
     return page ? page->title() : QString();
 }
 
+// How long the process's main thread has run or waited to run, in ms.
+qint64 mainThreadRunnableMs(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+    return fields.size() < 2 ? -1 : (fields[0].toLongLong() + fields[1].toLongLong()) / 1000000;
+}
+
 QList<QWindow*> visibleWindows() {
     QList<QWindow*> shown;
     for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -57,6 +67,7 @@ private slots:
     void cleanupTestCase();
     void pageIsHeldToTheStrip_data();
     void pageIsHeldToTheStrip();
+    void pageAskedForWhileTheLastHoldsTheRendererShows();
 
 private:
     static bool typeIntoColumn(const QString& text);
@@ -196,6 +207,38 @@ void TestHostilePages::pageIsHeldToTheStrip() {
     }
     QCOMPARE(visibleWindows(), windows);
     QCOMPARE(m_modals, QStringList());
+}
+
+// The next tick comes while a page's script holds the renderer before the
+// page has loaded (before the load deadline): the renderer is ended at the
+// deadline, and the page asked for meanwhile comes on a fresh one.
+void TestHostilePages::pageAskedForWhileTheLastHoldsTheRendererShows() {
+    testing::HostilePage looping{};
+    for (const testing::HostilePage& hostile : testing::hostilePages())
+        if (QByteArray(hostile.name) == "endless loop while loading")
+            looping = hostile;
+    QVERIFY(looping.name != nullptr);
+    QWebEnginePage* page = stripPage();
+    QVERIFY(page);
+    const auto* strip = m_forms.form1()->findChild<StripController*>();
+    const int number = strip->AdPageNumber() % 10 + 1;
+    const QString path = QStringLiteral("/ad/%1.php").arg(number);
+    testing::serveHostilePage(m_sites.server(), path, looping);
+    qsizetype before = m_sites.server().requests().size();
+    m_forms.form1()->Timer1Timer();
+    QVERIFY(requested(path, before));
+    QTRY_VERIFY_WITH_TIMEOUT(page->url().path() == path && page->renderProcessPid() > 0, 10000);
+    // Its script runs.
+    const qint64 renderer = page->renderProcessPid();
+    const qint64 ran = mainThreadRunnableMs(renderer);
+    QVERIFY(QTest::qWaitFor([&] { return mainThreadRunnableMs(renderer) > ran + 300; }, 10000));
+    m_sites.server().clearResponse(path);
+
+    const int next = number % 10 + 1;
+    before = m_sites.server().requests().size();
+    m_forms.form1()->Timer1Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(stripTitle(), QStringLiteral("Ad %1").arg(next), 20000);
+    QVERIFY(page->renderProcessPid() != renderer);
 }
 
 MORVANE_TEST_MAIN(TestHostilePages, toolkit::setBrowserModuleDirForTesting(testpaths::moduleDir()))

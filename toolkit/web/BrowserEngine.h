@@ -14,8 +14,9 @@ struct BrowserBounds {
     // A navigation that has not finished by then is stopped, and its
     // renderer must then answer as below.
     int loadMs = 15000;
-    // A loaded page's renderer is asked every second whether it still
-    // answers; one that has not answered within this is ended.
+    // A loaded page's renderer whose main thread keeps running is asked, at
+    // most once a second, whether it still answers; one that has not
+    // answered within this is ended.
     int answerMs = 5000;
     // The renderer's own memory (anonymous resident pages) while a page shows.
     qint64 rendererBytes = qint64(320) << 20;

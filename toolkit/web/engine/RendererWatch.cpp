@@ -1,6 +1,7 @@
 #include "RendererWatch.h"
 
-#include <QFile>
+#include "RendererSampler.h"
+
 #include <QLoggingCategory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -13,23 +14,14 @@ Q_LOGGING_CATEGORY(lcRendererWatch, "morvane.strip.renderer", QtWarningMsg)
 
 namespace {
 
-constexpr int kCheckMs = 250;
+// The least time between two questions to a busy renderer.
 constexpr int kPingMs = 1000;
+// How long after the last report of a busy renderer it still counts as
+// busy (the reports come once a second while it is).
+constexpr int kBusyRecentMs = 1500;
 // How long an ended renderer may take to be reported gone before the next
 // page is loaded all the same.
 constexpr int kGoneMs = 3000;
-
-// The process's anonymous resident memory (its own heap, not the libraries
-// and files it maps), in bytes; 0 when it cannot be read.
-qint64 anonymousMemory(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 // A renderer of ours: never this process itself (an engine running in one
 // process).
@@ -42,11 +34,18 @@ bool isRenderer(qint64 pid) {
 RendererWatch::RendererWatch(QWebEnginePage& page, const toolkit::BrowserBounds& bounds)
     : QObject(&page)
     , m_page(page)
-    , m_bounds(bounds) {
-    m_checks.setInterval(kCheckMs);
+    , m_bounds(bounds)
+    , m_sampler(new RendererSampler(bounds.rendererBytes)) {
+    m_samplerThread.setObjectName(QStringLiteral("renderer watch"));
+    m_sampler->moveToThread(&m_samplerThread);
+    connect(&m_samplerThread, &QThread::finished, m_sampler, &QObject::deleteLater);
+    connect(m_sampler, &RendererSampler::overBound, this, &RendererWatch::overBound);
+    connect(m_sampler, &RendererSampler::busy, this, &RendererWatch::busy);
+    m_samplerThread.start(QThread::LowPriority);
+
     m_loadDeadline.setSingleShot(true);
+    m_answerDeadline.setSingleShot(true);
     m_goneDeadline.setSingleShot(true);
-    connect(&m_checks, &QTimer::timeout, this, &RendererWatch::check);
     connect(&m_loadDeadline, &QTimer::timeout, this, [this] {
         // The network may be to blame: the navigation is stopped, and the
         // renderer is kept if it still answers.
@@ -55,14 +54,40 @@ RendererWatch::RendererWatch(QWebEnginePage& page, const toolkit::BrowserBounds&
         m_loading = false;
         ping();
     });
+    connect(&m_answerDeadline, &QTimer::timeout, this, [this] { end("not answering"); });
     connect(&m_goneDeadline, &QTimer::timeout, this, &RendererWatch::rendererGone);
     connect(&m_page, &QWebEnginePage::loadStarted, this, &RendererWatch::loadStarted);
     connect(&m_page, &QWebEnginePage::loadFinished, this, &RendererWatch::loadFinished);
-    connect(&m_page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        qCDebug(lcRendererWatch) << "renderer" << pid;
-        m_pingOut = false;
-    });
+    // The engine does not always say when the page moves to another
+    // renderer: the renderer is looked at again whenever the page says
+    // something of its loading.
+    connect(&m_page, &QWebEnginePage::renderProcessPidChanged, this, &RendererWatch::follow);
+    connect(&m_page, &QWebEnginePage::loadProgress, this, &RendererWatch::follow);
+    connect(&m_page, &QWebEnginePage::urlChanged, this, &RendererWatch::follow);
     connect(&m_page, &QWebEnginePage::renderProcessTerminated, this, &RendererWatch::rendererGone);
+}
+
+RendererWatch::~RendererWatch() {
+    m_samplerThread.quit();
+    m_samplerThread.wait();
+}
+
+// Hands the page's present renderer to the sampler.
+void RendererWatch::follow() {
+    const qint64 pid = m_page.renderProcessPid();
+    const qint64 watched = isRenderer(pid) ? pid : 0;
+    if (watched == m_watched)
+        return;
+    qCDebug(lcRendererWatch) << "renderer" << watched;
+    m_watched = watched;
+    m_lastBusy.invalidate();
+    m_answerDeadline.stop();
+    QMetaObject::invokeMethod(m_sampler,
+                              [sampler = m_sampler, watched] { sampler->watch(watched); });
+}
+
+bool RendererWatch::isCurrent(qint64 pid) const {
+    return !m_ending && isRenderer(pid) && pid == m_page.renderProcessPid();
 }
 
 void RendererWatch::navigate(const QUrl& url) {
@@ -73,11 +98,20 @@ void RendererWatch::navigate(const QUrl& url) {
         return;
     }
     const qint64 pid = m_page.renderProcessPid();
-    if (isRenderer(pid) && anonymousMemory(pid) > m_bounds.recycleBytes) {
+    if (isRenderer(pid) && m_sampler->lastBytes(pid) > m_bounds.recycleBytes) {
         m_pending = url;
         end("holds too much for the next page");
         return;
     }
+    // A renderer that the last page's script or parsing keeps running
+    // would take the next page only once it is done, if ever.
+    if (isRenderer(pid) && m_lastBusy.isValid() && m_lastBusy.elapsed() < kBusyRecentMs) {
+        m_pending = url;
+        end("still busy with the last page");
+        return;
+    }
+    m_asked = url;
+    m_askedStarted = false;
     m_page.load(url);
 }
 
@@ -85,52 +119,51 @@ void RendererWatch::loadStarted() {
     qCDebug(lcRendererWatch) << "load started" << m_page.requestedUrl() << "ending" << m_ending;
     if (m_ending)
         return;
+    if (m_page.requestedUrl() == m_asked)
+        m_askedStarted = true;
     m_loading = true;
-    m_pingOut = false;
+    follow();
+    m_answerDeadline.stop();
     m_loadDeadline.start(m_bounds.loadMs);
-    if (!m_checks.isActive())
-        m_checks.start();
 }
 
 void RendererWatch::loadFinished(bool ok) {
     qCDebug(lcRendererWatch) << "load finished" << m_page.requestedUrl() << ok;
     m_loading = false;
     m_loadDeadline.stop();
+    follow();
 }
 
-void RendererWatch::check() {
-    // Between renderers there is nothing to read; the next one is read as
-    // soon as it is there.
-    const qint64 pid = m_page.renderProcessPid();
-    if (m_ending || !isRenderer(pid))
-        return;
-    if (anonymousMemory(pid) > m_bounds.rendererBytes) {
+void RendererWatch::overBound(qint64 pid) {
+    if (isCurrent(pid))
         end("over its memory bound");
+}
+
+// The renderer's main thread keeps the processor: it may have stopped
+// answering. While a page loads, the load deadline stands for the answer.
+void RendererWatch::busy(qint64 pid) {
+    if (!isCurrent(pid))
         return;
-    }
-    if (m_loading)
+    m_lastBusy.start();
+    if (m_loading || m_answerDeadline.isActive())
         return;
-    if (m_pingOut) {
-        if (m_sincePing.elapsed() > m_bounds.answerMs)
-            end("not answering");
-    } else if (!m_sincePing.isValid() || m_sincePing.elapsed() >= kPingMs) {
+    if (!m_sincePing.isValid() || m_sincePing.elapsed() >= kPingMs)
         ping();
-    }
 }
 
 // Asks the renderer for a trivial answer, out of the page's own scripts'
-// sight.
+// sight; one that has not answered within the bound is ended.
 void RendererWatch::ping() {
     const qint64 pid = m_page.renderProcessPid();
-    if (m_ending || !isRenderer(pid))
+    if (!isCurrent(pid))
         return;
     const quint64 number = ++m_pingNumber;
-    m_pingOut = true;
     m_sincePing.start();
+    m_answerDeadline.start(m_bounds.answerMs);
     m_page.runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                          [watch = QPointer(this), number](const QVariant&) {
                              if (watch && watch->m_pingNumber == number)
-                                 watch->m_pingOut = false;
+                                 watch->m_answerDeadline.stop();
                          });
 }
 
@@ -138,12 +171,16 @@ void RendererWatch::end(const char* why) {
     const qint64 pid = m_page.renderProcessPid();
     qCInfo(lcRendererWatch) << "ending the renderer" << pid << "of" << m_page.requestedUrl() << why;
     m_loadDeadline.stop();
+    m_answerDeadline.stop();
     m_loading = false;
-    m_pingOut = false;
     m_page.triggerAction(QWebEnginePage::Stop);
     if (!isRenderer(pid))
         return;
     m_ending = true;
+    // A page asked for while the last one still held the renderer, which
+    // never started loading, comes next on the fresh renderer.
+    if (m_pending.isEmpty() && !m_asked.isEmpty() && !m_askedStarted)
+        m_pending = m_asked;
     ::kill(pid_t(pid), SIGKILL);
     m_goneDeadline.start(kGoneMs);
 }
@@ -152,13 +189,14 @@ void RendererWatch::rendererGone() {
     qCDebug(lcRendererWatch) << "renderer gone; ending" << m_ending << "pending" << m_pending;
     m_goneDeadline.stop();
     m_loadDeadline.stop();
+    m_answerDeadline.stop();
     m_loading = false;
-    m_pingOut = false;
     if (!m_ending)
         return;
     m_ending = false;
-    // What the engine freed for the renderer goes back to the system.
-    malloc_trim(0);
+    // What the engine freed for the renderer goes back to the system; the
+    // heap is walked on the watch's thread, not the windows'.
+    QMetaObject::invokeMethod(m_sampler, [] { malloc_trim(0); });
     if (!m_pending.isEmpty())
         QTimer::singleShot(0, this, &RendererWatch::loadPending);
 }

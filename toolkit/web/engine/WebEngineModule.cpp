@@ -15,9 +15,16 @@
 namespace {
 
 // Switches for the engine, read once when its first profile is made: a
-// script heap that gives out long before the renderer's memory bound.
+// script heap that gives out long before the renderer's memory bound, and
+// 32 MiB of tiles for a page's layers instead of the 512 MiB a desktop
+// renderer gets (a strip of 468 x 80 needs a few tiles a layer). Tiles are
+// kept partly in this process, by the engine's GPU thread, out of reach of
+// the renderer's bound: a page of large animated layers took the whole tree
+// to 710-970 MiB (the program 271 of it), and stays under 300 with the
+// limit (bench_strip).
 constexpr const char* kFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
-constexpr const char* kFlags = "--js-flags=--max-old-space-size=192";
+constexpr const char* kFlags =
+    "--js-flags=--max-old-space-size=192 --force-gpu-mem-available-mb=32";
 
 class WebEngineModule : public QObject, public toolkit::BrowserEngine {
     Q_OBJECT
