@@ -56,7 +56,7 @@ echo "strip at $sx,$sy size ${sw}x$sh, extents l=$sl r=$sr t=$st b=$sb"
 has_atom "$strip" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR || fail "strip not skipped by task bars"
 has_atom "$strip" _NET_WM_STATE _NET_WM_STATE_SKIP_PAGER || fail "strip not skipped by pagers"
 echo "strip type: $(xprop -id "$strip" _NET_WM_WINDOW_TYPE | sed "s/.*= //")"
-has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_SPLASH || fail "strip type"
+has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_UTILITY || fail "strip type"
 [ "$(transient_for "$strip")" = "$main" ] || fail "strip not transient for the main window"
 xprop -id "$strip" WM_HINTS | grep -q "accepts input or input focus: False" ||
   fail "the strip would take the focus"

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The program online under the managers of the common desktops ($2: openbox,
+# mutter (GNOME, in its X11 mode) or kwin_x11 (KDE Plasma, with its Breeze
+# frames)), one table of what a user sees: the strip's top-left corner
+# against the main window's outer bottom-left corner, within a pixel, at
+# start, after the main window is moved and the pointer passes over its
+# margin, and after the program is minimised from its task-bar entry
+# (WM_CHANGE_STATE Iconic) and restored (_NET_ACTIVE_WINDOW); the minimise
+# itself; the focus and typed keys back in the main window after the restore;
+# and the strip shown once at start, never replaced or unmapped meanwhile.
+# The strip is a utility window tied to the main window: no task-bar entry,
+# never the focus, not kept above other programs. Geometry comes from
+# xwininfo and _NET_FRAME_EXTENTS; the site names resolve to 127.0.0.1
+# through a private /etc/hosts (run_isolated).
+set -euo pipefail
+bin=$1
+wm=$2
+here=$(cd "$(dirname "$0")" && pwd)
+command -v "$wm" >/dev/null || { echo "SKIP: $wm is not installed"; exit 77; }
+source "$here/harness.sh"
+source "$here/stand-in-sites.sh"
+run_isolated "$@"
+work=$(mktemp -d)
+at_exit 'rm -rf "$work"'
+write_stand_in_hosts "$work/hosts"
+start_stand_in_sites "$work/hosts" "$work/requests.log"
+start_xvfb
+case $wm in
+  # mutter and KWin keep settings and services on a D-Bus session; mutter
+  # replaces nothing here and runs without a session manager.
+  mutter) start_wm dbus-run-session -- mutter --x11 --replace --sm-disable ;;
+  kwin_x11) QT_QPA_PLATFORM=xcb start_wm dbus-run-session -- kwin_x11 --replace ;;
+  *) start_wm "$wm" ;;
+esac
+fail() { echo "FAIL ($wm): $*"; exit 1; }
+
+# --- start: the strip shows once ---------------------------------------------
+# Every window titled like the strip is sampled from the program's start
+# until a while after page 1 was asked for: once one is on screen, it stays
+# the only one and stays mapped.
+"$bin" & pid=$!
+at_exit "kill $pid"
+: > "$work/strip-samples"
+for _ in $(seq 400); do
+  for w in $(xdotool search --name "^$STRIP_TITLE\$" 2>/dev/null); do
+    echo "$(hex "$w") $(map_state "$(hex "$w")")" >> "$work/strip-samples"
+  done
+  if grep -qx /ad/1.php "$work/requests.log" 2>/dev/null; then
+    since=${since:-$SECONDS}
+    [ $((SECONDS - since)) -lt 3 ] || break
+  fi
+  sleep 0.05
+done
+main=$(hex "$(wait_window "$MAIN_TITLE")") || fail "no main window"
+grep -qx /ad/1.php "$work/requests.log" || fail "page 1 was not requested"
+strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not show"
+shown=$(awk '$2 == "IsViewable" {print $1}' "$work/strip-samples" | sort -u)
+first=$(grep -n IsViewable "$work/strip-samples" | head -n1 | cut -d: -f1)
+echo "strip windows on screen at start: $shown"
+[ -n "$first" ] || fail "the strip was never seen on screen"
+[ "$shown" = "$strip" ] || fail "the strip was replaced while on screen: $(echo $shown)"
+tail -n +"$first" "$work/strip-samples" | grep -v IsViewable &&
+  fail "the strip went off the screen after it first showed (a blink)"
+
+has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_UTILITY || fail "strip type"
+[ "$(transient_for "$strip")" = "$main" ] || fail "strip not transient for the main window"
+xprop -id "$strip" WM_HINTS | grep -q "accepts input or input focus: False" ||
+  fail "the strip would take the focus"
+for state in ABOVE STAYS_ON_TOP; do
+  has_atom "$strip" _NET_WM_STATE "_NET_WM_STATE_$state" && fail "the strip is kept above other programs"
+done
+[ "$(active_window)" = "$main" ] || fail "active window $(active_window), not the main window"
+listed=$(taskbar_windows "$pid")
+echo "task bar lists: $listed"
+[ "$listed" = "$main" ] || fail "expected the main window alone on the task bar"
+
+# The strip's corner against the main frame's bottom-left: "gap / left
+# offset" in pixels, both within one.
+docked() {
+  local mx my ml mr mt mb mw mh sx sy sw sh gap off
+  read -r mx my < <(frame_origin "$main")
+  read -r ml mr mt mb < <(frame_extents "$main")
+  read -r mw mh < <(client_size "$main")
+  read -r sx sy < <(frame_origin "$strip")
+  read -r sw sh < <(client_size "$strip")
+  gap=$((sy - (my + mt + mh + mb)))
+  off=$((sx - mx))
+  printf "%-28s main frame at %s,%s, strip %sx%s at %s,%s: gap %s / left offset %s\n" \
+    "$1:" "$mx" "$my" "$sw" "$sh" "$sx" "$sy" "$gap" "$off"
+  [ "${sw}x$sh" = 448x60 ] && [ "${gap#-}" -le 1 ] && [ "${off#-}" -le 1 ]
+}
+wait_docked() {
+  for _ in $(seq 50); do docked "$1" >/dev/null && break; sleep 0.1; done
+  docked "$1" || fail "the strip is not docked $1"
+}
+wait_docked "at start"
+read -r mx my < <(frame_origin "$main")
+[ "$mx,$my" = "204,1" ] || fail "main frame at $mx,$my, expected 204,1"
+
+# --- moved, then the pointer over the margin ------------------------------------
+wmctrl -i -r "$main" -e 0,300,150,-1,-1
+for _ in $(seq 100); do
+  read -r mx my < <(frame_origin "$main")
+  [ "$mx,$my" = "204,1" ] || break
+  sleep 0.1
+done
+sleep 0.3 # a manager may place it in more than one step
+[ "$mx,$my" != "204,1" ] || fail "the main window could not be moved"
+read -r cx cy < <(client_origin "$main")
+xdotool mousemove --sync $((cx + 8)) $((cy + 200)) # the left margin
+xdotool mousemove --sync $((cx + 10)) $((cy + 210))
+wait_docked "after a move and the margin"
+
+# --- minimised from the task bar and restored --------------------------------------
+# The caret is put at the end of the left column's second line and typed into
+# first; after the restore the keys must land there again.
+line=(108 173 78 13)
+xdotool mousemove --sync $((cx + 160)) $((cy + 179)) click 1
+sleep 0.3
+xdotool type --delay 20 MAIN
+sleep 0.3
+[ "$(focus_window)" = "$main" ] || fail "the focus is on $(focus_window) before the minimise, not the main window"
+before=$(dark_pixels "$main" "${line[@]}")
+xdotool windowminimize "$main"
+for _ in $(seq 100); do [ "$(wm_state "$main")" = Iconic ] && break; sleep 0.1; done
+[ "$(wm_state "$main")" = Iconic ] || fail "the manager did not minimise the main window (WM_STATE $(wm_state "$main"))"
+wait_map_state "$strip" IsUnMapped 10 || fail "the strip stayed on screen"
+sleep 1
+echo "minimised: main WM_STATE $(wm_state "$main"), _NET_WM_STATE $(net_wm_state "$main"); strip $(map_state "$strip")"
+[ "$(map_state "$strip")" = IsUnMapped ] || fail "the strip came back while minimised"
+wmctrl -i -a "$main"
+for _ in $(seq 100); do [ "$(wm_state "$main")" = Normal ] && break; sleep 0.1; done
+[ "$(wm_state "$main")" = Normal ] || fail "the main window did not come back"
+wait_map_state "$main" IsViewable || fail "the main window is not on screen"
+wait_map_state "$strip" IsViewable 10 || fail "the strip did not come back"
+wait_docked "after minimise and restore"
+for _ in $(seq 100); do [ "$(focus_window)" = "$main" ] && break; sleep 0.1; done
+sleep 0.5
+echo "after the restore: focus $(focus_window), active $(active_window) (main $main)"
+[ "$(focus_window)" = "$main" ] || fail "the focus went to $(focus_window) after the restore"
+xdotool type --delay 20 ZZZZ
+sleep 0.5
+after=$(dark_pixels "$main" "${line[@]}")
+echo "ink of the typed line: $before before, $after after ZZZZ"
+[ $((after - before)) -ge 40 ] || fail "the keys typed after the restore did not reach the left column"
+[ "$(taskbar_windows "$pid")" = "$main" ] || fail "the restore gave the strip a task-bar entry"
+echo ok
