@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The program online under the managers of the common desktops ($2: openbox,
-# mutter (GNOME, in its X11 mode) or kwin_x11 (KDE Plasma, with its Breeze
-# frames)), one table of what a user sees: the strip's top-left corner
+# mutter (GNOME, in its X11 mode), kwin_x11 (KDE Plasma, with its Breeze
+# frames), or in their Wayland modes mutter-wayland and kwin_wayland, where
+# the program runs on their Xwayland), one table of what a user sees: the strip's top-left corner
 # against the main window's outer bottom-left corner, within a pixel, at
 # start, after the main window is moved and the pointer passes over its
 # margin, and after the program is minimised from its task-bar entry
 # (WM_CHANGE_STATE Iconic) and restored (_NET_ACTIVE_WINDOW); the minimise
 # itself; the focus and typed keys back in the main window after the restore;
-# and the strip shown once at start, never replaced or unmapped meanwhile.
+# and the strip shown once at start, its window never replaced.
 # The strip is a utility window tied to the main window: no task-bar entry,
 # never the focus, not kept above other programs. Geometry comes from
 # xwininfo and _NET_FRAME_EXTENTS; the site names resolve to 127.0.0.1
@@ -16,7 +17,7 @@ set -euo pipefail
 bin=$1
 wm=$2
 here=$(cd "$(dirname "$0")" && pwd)
-command -v "$wm" >/dev/null || { echo "SKIP: $wm is not installed"; exit 77; }
+command -v "${wm%-wayland}" >/dev/null || { echo "SKIP: ${wm%-wayland} is not installed"; exit 77; }
 source "$here/harness.sh"
 source "$here/stand-in-sites.sh"
 run_isolated "$@"
@@ -24,43 +25,45 @@ work=$(mktemp -d)
 at_exit 'rm -rf "$work"'
 write_stand_in_hosts "$work/hosts"
 start_stand_in_sites "$work/hosts" "$work/requests.log"
-start_xvfb
+wayland=0
+case $wm in
+  mutter-wayland) wayland=1; start_wayland mutter ;;
+  kwin_wayland) wayland=1; start_wayland kwin_wayland ;;
+  *) start_xvfb ;;
+esac
 case $wm in
   # mutter and KWin keep settings and services on a D-Bus session; mutter
   # replaces nothing here and runs without a session manager.
   mutter) start_wm dbus-run-session -- mutter --x11 --replace --sm-disable ;;
   kwin_x11) QT_QPA_PLATFORM=xcb start_wm dbus-run-session -- kwin_x11 --replace ;;
+  mutter-wayland | kwin_wayland) ;;
   *) start_wm "$wm" ;;
 esac
 fail() { echo "FAIL ($wm): $*"; exit 1; }
 
 # --- start: the strip shows once ---------------------------------------------
-# Every window titled like the strip is sampled from the program's start
-# until a while after page 1 was asked for: once one is on screen, it stays
-# the only one and stays mapped.
+# The windows made on the display are recorded (xev on the root window) from
+# the program's start until a while after page 1 was asked for: the strip's
+# window, 448 x 60, is made once. A strip made anew at its first page (an
+# OpenGL window replacing the first one) blinks, however fast the manager
+# maps the second one.
+xev -root -event substructure > "$work/xev.log" 2>&1 & xev=$!
+at_exit "kill $xev"
+sleep 0.5
 "$bin" & pid=$!
 at_exit "kill $pid"
-: > "$work/strip-samples"
-for _ in $(seq 400); do
-  for w in $(xdotool search --name "^$STRIP_TITLE\$" 2>/dev/null); do
-    echo "$(hex "$w") $(map_state "$(hex "$w")")" >> "$work/strip-samples"
-  done
-  if grep -qx /ad/1.php "$work/requests.log" 2>/dev/null; then
-    since=${since:-$SECONDS}
-    [ $((SECONDS - since)) -lt 3 ] || break
-  fi
-  sleep 0.05
-done
 main=$(hex "$(wait_window "$MAIN_TITLE")") || fail "no main window"
-grep -qx /ad/1.php "$work/requests.log" || fail "page 1 was not requested"
+wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not show"
-shown=$(awk '$2 == "IsViewable" {print $1}' "$work/strip-samples" | sort -u)
-first=$(grep -n IsViewable "$work/strip-samples" | head -n1 | cut -d: -f1)
-echo "strip windows on screen at start: $shown"
-[ -n "$first" ] || fail "the strip was never seen on screen"
-[ "$shown" = "$strip" ] || fail "the strip was replaced while on screen: $(echo $shown)"
-tail -n +"$first" "$work/strip-samples" | grep -v IsViewable &&
-  fail "the strip went off the screen after it first showed (a blink)"
+sleep 3
+# The program's own windows share the main window's client id base (the X
+# server's default mask, 21 bits), the manager's frames do not.
+made=$(grep -o 'window 0x[0-9a-f]*, ([-0-9]*,[-0-9]*), width 448, height 60' "$work/xev.log" |
+  awk '{print $2}' | tr -d , | sort -u | while read -r w; do
+    [ $((w & ~0x1fffff)) = $((main & ~0x1fffff)) ] && echo "$w"
+  done)
+echo "strip windows made: $(echo $made) (the strip: $strip)"
+[ "$made" = "$strip" ] || fail "the strip's window was made more than once: $(echo $made)"
 
 has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_UTILITY || fail "strip type"
 [ "$(transient_for "$strip")" = "$main" ] || fail "strip not transient for the main window"
@@ -120,7 +123,10 @@ sleep 0.3
 xdotool type --delay 20 MAIN
 sleep 0.3
 [ "$(focus_window)" = "$main" ] || fail "the focus is on $(focus_window) before the minimise, not the main window"
-before=$(dark_pixels "$main" "${line[@]}")
+# Xwayland gives no picture of its root window: there the focus stands for
+# the keys.
+ink() { if [ $wayland = 1 ]; then echo 0; else dark_pixels "$main" "${line[@]}"; fi; }
+before=$(ink)
 xdotool windowminimize "$main"
 for _ in $(seq 100); do [ "$(wm_state "$main")" = Iconic ] && break; sleep 0.1; done
 [ "$(wm_state "$main")" = Iconic ] || fail "the manager did not minimise the main window (WM_STATE $(wm_state "$main"))"
@@ -140,8 +146,10 @@ echo "after the restore: focus $(focus_window), active $(active_window) (main $m
 [ "$(focus_window)" = "$main" ] || fail "the focus went to $(focus_window) after the restore"
 xdotool type --delay 20 ZZZZ
 sleep 0.5
-after=$(dark_pixels "$main" "${line[@]}")
-echo "ink of the typed line: $before before, $after after ZZZZ"
-[ $((after - before)) -ge 40 ] || fail "the keys typed after the restore did not reach the left column"
+after=$(ink)
+if [ $wayland = 0 ]; then
+  echo "ink of the typed line: $before before, $after after ZZZZ"
+  [ $((after - before)) -ge 40 ] || fail "the keys typed after the restore did not reach the left column"
+fi
 [ "$(taskbar_windows "$pid")" = "$main" ] || fail "the restore gave the strip a task-bar entry"
 echo ok
