@@ -8,7 +8,9 @@
 # margin, and after the program is minimised from its task-bar entry
 # (WM_CHANGE_STATE Iconic) and restored (_NET_ACTIVE_WINDOW); the minimise
 # itself; the focus and typed keys back in the main window after the restore;
-# and the strip shown once at start, its window never replaced.
+# the strip shown once at start, its window never replaced; and, with the
+# main window low on the screen, the strip docked partly off the screen or
+# hidden, never over the main window.
 # The strip is a utility window tied to the main window: no task-bar entry,
 # never the focus, not kept above other programs. Geometry comes from
 # xwininfo and _NET_FRAME_EXTENTS; the site names resolve to 127.0.0.1
@@ -152,4 +154,45 @@ if [ $wayland = 0 ]; then
   [ $((after - before)) -ge 40 ] || fail "the keys typed after the restore did not reach the left column"
 fi
 [ "$(taskbar_windows "$pid")" = "$main" ] || fail "the restore gave the strip a task-bar entry"
+
+# --- a main window low on the screen -----------------------------------------------
+# Its frame ends 20 rows above the screen's bottom: the strip docks partly
+# off the screen, or, where the manager will not have that (mutter pushes it
+# back up over the design), it stays hidden. It never covers the main
+# window. Moved back up, the strip docks and shows again.
+read -r _ screen_h < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+read -r ml mr mt mb < <(frame_extents "$main")
+read -r mw mh < <(client_size "$main")
+low=$((screen_h - (mt + mh + mb) - 20))
+wmctrl -i -r "$main" -e 0,300,$low,-1,-1
+for _ in $(seq 100); do
+  read -r mx my < <(frame_origin "$main")
+  [ "$my" = 150 ] || break
+  sleep 0.1
+done
+sleep 0.3
+read -r cx cy < <(client_origin "$main")
+# The top margin: the strip left behind lies over the left one now.
+xdotool mousemove --sync $((cx + 100)) $((cy + 8))
+xdotool mousemove --sync $((cx + 110)) $((cy + 10))
+sleep 2
+read -r mx my < <(frame_origin "$main")
+read -r sx sy < <(frame_origin "$strip")
+bottom=$((my + mt + mh + mb))
+echo "low on the screen ($screen_h rows): main frame at $mx,$my to row $bottom, strip $(map_state "$strip") at $sx,$sy"
+if [ "$(map_state "$strip")" = IsViewable ]; then
+  [ $((sy - bottom)) -ge -1 ] || fail "the strip covers the bottom $((bottom - sy)) rows of the main window"
+  docked "low on the screen" || fail "the strip is shown but not docked low on the screen"
+fi
+wmctrl -i -r "$main" -e 0,300,150,-1,-1
+for _ in $(seq 100); do
+  read -r mx my < <(frame_origin "$main")
+  [ "$my" = 150 ] && break
+  sleep 0.1
+done
+read -r cx cy < <(client_origin "$main")
+xdotool mousemove --sync $((cx + 120)) $((cy + 8))
+xdotool mousemove --sync $((cx + 130)) $((cy + 10))
+wait_map_state "$strip" IsViewable 10 || fail "the strip did not show again once it fitted"
+wait_docked "moved back up"
 echo ok

@@ -34,8 +34,8 @@ main=$(hex "$(wait_window "$MAIN_TITLE")") || fail "no main window"
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not show"
 wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
 sleep 0.5
-# Looked up again: the first frame of the browser makes the strip window anew
-# (an OpenGL one), which now happens after the strip first shows.
+# Looked up again, should the strip's native window have been made anew
+# (desktop_managers.sh checks that it is made once).
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not stay"
 
 read -r mx my < <(frame_origin "$main")

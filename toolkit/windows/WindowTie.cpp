@@ -77,8 +77,8 @@ public:
             // Qt sends ShowToParent right after it has asked for the map. On
             // its way there it sets a parentless widget's window transient
             // for nothing (or for the whole program), so the tie is made
-            // here. A window made anew while shown (a browser's first frame
-            // turns the strip into an OpenGL window) is tied again.
+            // here. A window made anew while shown (Qt re-creates a shown
+            // window that gains an OpenGL child) is tied again.
             const bool ours = !event->spontaneous();
             if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
                 event->type() == QEvent::WinIdChange)
@@ -96,8 +96,8 @@ public:
             } else if (event->type() == QEvent::Close && m_waiting) {
                 // Closed by the program while the owner is away: it stays
                 // hidden. (Hiding a window that waits does nothing, and the
-                // hide Qt makes when it re-creates the native window, as a
-                // browser's first frame does, is no reason to stay away.)
+                // hide Qt makes when it re-creates the native window is no
+                // reason to stay away.)
                 m_waiting = false;
             }
         } else if (event->type() == QEvent::Expose && watched == m_exposing &&
