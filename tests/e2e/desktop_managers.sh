@@ -2,19 +2,19 @@
 # The program online under the managers of the common desktops ($2: openbox,
 # mutter (GNOME, in its X11 mode), kwin_x11 (KDE Plasma, with its Breeze
 # frames), or in their Wayland modes mutter-wayland and kwin_wayland, where
-# the program runs on their Xwayland), one table of what a user sees: the strip's top-left corner
-# against the main window's outer bottom-left corner, within a pixel, at
-# start, after the main window is moved and the pointer passes over its
-# margin, and after the program is minimised from its task-bar entry
-# (WM_CHANGE_STATE Iconic) and restored (_NET_ACTIVE_WINDOW); the minimise
-# itself; the focus and typed keys back in the main window after the restore;
-# the strip shown once at start, its window never replaced; and, with the
-# main window low on the screen, the strip docked partly off the screen or
-# hidden, never over the main window.
-# The strip is a utility window tied to the main window: no task-bar entry,
-# never the focus, not kept above other programs. Geometry comes from
-# xwininfo and _NET_FRAME_EXTENTS; the site names resolve to 127.0.0.1
-# through a private /etc/hosts (run_isolated).
+# the program runs on their Xwayland), one table of what a user sees: the
+# strip's top-left corner against the main window's outer bottom-left
+# corner, within a pixel, at start, after the main window is moved and the
+# pointer passes over its margin, and after the program is minimised from
+# its task-bar entry (WM_CHANGE_STATE Iconic) and restored
+# (_NET_ACTIVE_WINDOW); the minimise itself; the focus and typed keys back in
+# the main window after the restore; the strip shown once at start, its
+# window never replaced, across a page tick too; and, with the main window
+# low on the screen, the strip docked partly off the screen or hidden, never
+# over the main window. The strip is a utility window tied to the main
+# window: no task-bar entry, never the focus, not kept above other programs.
+# Geometry comes from xwininfo and _NET_FRAME_EXTENTS; the site names
+# resolve to 127.0.0.1 through a private /etc/hosts (run_isolated).
 set -euo pipefail
 bin=$1
 wm=$2
@@ -195,4 +195,15 @@ xdotool mousemove --sync $((cx + 120)) $((cy + 8))
 xdotool mousemove --sync $((cx + 130)) $((cy + 10))
 wait_map_state "$strip" IsViewable 10 || fail "the strip did not show again once it fitted"
 wait_docked "moved back up"
+
+# --- a page tick ------------------------------------------------------------------
+# The first tick, 55 s after the start, asks for page 1 again: the strip stays
+# the same window, on the screen and docked.
+ticked() { [ "$(grep -cx /ad/1.php "$work/requests.log")" -ge 2 ]; }
+for _ in $(seq 900); do ticked && break; sleep 0.1; done
+ticked || fail "no page tick came"
+sleep 2
+[ "$(map_state "$strip")" = IsViewable ] || fail "the strip left the screen at the page tick"
+[ "$(hex "$(wait_window "$STRIP_TITLE")")" = "$strip" ] || fail "the page tick made the strip's window anew"
+wait_docked "after a page tick"
 echo ok
