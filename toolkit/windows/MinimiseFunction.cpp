@@ -22,10 +22,13 @@ constexpr std::size_t kHintsLength = 5;
 // minimises a window whose list leaves minimising out, so it is left as Qt
 // made it. Every other manager gets the function: icewm and mutter refuse to
 // minimise a window without it (mutter ignores the task bar's request and
-// its own shortcut), and they draw no box for it here: icewm reads it with
-// the window's first hints and keeps to the decorations, mutter's buttons are
-// those of the desktop's layout (GNOME's shows a close box only). openbox and
-// KWin take no notice of the function either way.
+// its own shortcut). icewm draws no box for it, reading it with the window's
+// first hints and keeping to the decorations. mutter draws the buttons of the
+// desktop's layout that the window's functions allow: GNOME's layout has a
+// close box only, but a layout with a minimise box (Ubuntu's) shows one, the
+// price of a program that minimises at all there. openbox and KWin take no
+// notice of the function either way (KWin's frame has its minimise box
+// whatever the list says).
 bool managerDrawsABoxForTheFunction(xcb_connection_t* c, xcb_window_t root) {
     return x11::managerName(c, root).starts_with("Xfwm4");
 }
