@@ -85,11 +85,22 @@ public:
                 qCDebug(lcWindowTie)
                     << m_window.objectName() << event->type() << "ours" << ours << "owner minimised"
                     << ownerMinimised() << "waiting" << m_waiting;
-            if (ours && event->type() == QEvent::ShowToParent) {
+            if (ours && event->type() == QEvent::Show && ownerMinimised()) {
+                // Shown while the owner is away (Qt sends Show before it asks
+                // for the map): it waits without ever being mapped. A map
+                // followed at once by the withdrawal can reach a manager in
+                // the wrong order (xfwm4), which then leaves it on screen.
+                m_window.setAttribute(Qt::WA_DontShowOnScreen);
+                m_offScreen = true;
+            } else if (ours && event->type() == QEvent::ShowToParent) {
                 watchOwnerState();
                 tie();
                 if (ownerMinimised())
                     waitForOwner();
+                if (m_offScreen) {
+                    m_offScreen = false;
+                    m_window.setAttribute(Qt::WA_DontShowOnScreen, false);
+                }
             } else if (event->type() == QEvent::WinIdChange && m_window.isVisible() &&
                        m_window.internalWinId()) {
                 tie();
@@ -195,6 +206,7 @@ private:
     QPointer<QWindow> m_ownerHandle;
     bool m_waiting = false;       // hidden with the owner, to come back with it
     QPointer<QWindow> m_exposing; // shown, not exposed yet
+    bool m_offScreen = false;     // shown while the owner is away, not mapped
 };
 
 } // namespace
