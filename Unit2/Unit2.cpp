@@ -9,10 +9,12 @@ TForm2::TForm2(QWidget* parent)
     , ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
     move(property("designPosition").toPoint());
-    // A part of the main window's face rather than a window of its own:
-    // managers put no frame around a splash window, and it never takes the
-    // focus, neither when it shows nor when its page changes.
-    setWindowFlags(Qt::SplashScreen | Qt::WindowDoesNotAcceptFocus);
+    // A part of the main window's face rather than a window of its own: a
+    // utility window, which managers keep with the window it is tied to and
+    // place where the program asks (KWin centres a splash window on its owner
+    // and holds it there), and which never takes the focus, neither when it
+    // shows nor when its page changes.
+    setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
 }

@@ -20,6 +20,7 @@ test_pkgs=(
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   python3 x11-utils x11-xserver-utils xdotool imagemagick
   openbox icewm xfwm4 dbus wmctrl at-spi2-core python3-pyatspi
+  mutter kwin-x11 kwin-style-breeze xwayland kwin-wayland
   desktop-file-utils appstream dpkg-dev file
   fuse3 libfuse3-dev
 )

@@ -73,8 +73,8 @@ stop_program() {
 
 # --- online, About open ------------------------------------------------------
 start_program
-# The strip comes up after the main window, and the browser's first frame
-# makes its window anew: it is looked up once page 1 has been asked for.
+# The strip comes up after the main window: it is looked up once page 1 has
+# been asked for.
 wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
 sleep 0.5
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not show"
@@ -213,7 +213,7 @@ strip=$(hex "$(wait_window "$STRIP_TITLE")") || {
   done
   fail "the strip did not show on the restore"
 }
-# Looked up again: the browser's first frame may make its window anew.
+# Looked up again, should its native window have been made anew.
 sleep 1
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || { report "restored"; fail "the strip did not stay"; }
 report "first shown while minimised, restored"

@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void withoutManagerTheWindowIsItsOwnFrame();
     void stripDocksAgainWhenAFrameIsAnnounced();
+    void stripPutOverTheMainWindowWaitsForAPlaceThatFits_data();
+    void stripPutOverTheMainWindowWaitsForAPlaceThatFits();
     void tiesAreWrittenForManagers();
     void tiedWindowIsMinimisedWithItsOwner_data();
     void tiedWindowIsMinimisedWithItsOwner();
@@ -114,7 +116,7 @@ void TestX11Windows::stripDocksAgainWhenAFrameIsAnnounced() {
     mainWindow.move(100, 50);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-    QWidget strip(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     strip.resize(100, 20);
     toolkit::dockUnder(strip, mainWindow);
     QCOMPARE(strip.pos(), QPoint(100, 250));
@@ -130,6 +132,60 @@ void TestX11Windows::stripDocksAgainWhenAFrameIsAnnounced() {
     xcb_flush(m_c);
     QTRY_COMPARE(strip.pos(), QPoint(100, 50 + 30 + 200 + 3));
     QCOMPARE(toolkit::frameExtents(mainWindow), QMargins(2, 30, 2, 3));
+}
+
+// A manager that will not leave a window partly off the screen (mutter)
+// pushes the strip of a main window low on the screen up over it. Played
+// here by the test moving the strip's window itself (there is no manager):
+// put over the main window, the strip hides, and a later docking shows it
+// again only where it lies wholly on the screen; put elsewhere, it stays.
+void TestX11Windows::stripPutOverTheMainWindowWaitsForAPlaceThatFits_data() {
+    QTest::addColumn<QPoint>("putAt");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("over the bottom of the main window") << QPoint(100, 240) << true;
+    QTest::newRow("one row over it, a frame's rounding") << QPoint(100, 249) << false;
+    QTest::newRow("beside it") << QPoint(420, 250) << false;
+}
+
+void TestX11Windows::stripPutOverTheMainWindowWaitsForAPlaceThatFits() {
+    QFETCH(QPoint, putAt);
+    QFETCH(bool, hidden);
+    QWidget mainWindow;
+    mainWindow.setFixedSize(300, 200);
+    mainWindow.move(100, 50);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    strip.resize(100, 20);
+    toolkit::dockUnder(strip, mainWindow);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    QCOMPARE(strip.pos(), QPoint(100, 250));
+
+    const uint32_t at[] = {uint32_t(putAt.x()), uint32_t(putAt.y())};
+    xcb_configure_window(m_c, xcb_window_t(strip.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    xcb_flush(m_c);
+    QTRY_COMPARE(strip.pos(), putAt);
+    QTest::qWait(100);
+    QCOMPARE(strip.isHidden(), hidden);
+    if (!hidden)
+        return;
+
+    // Docked low on the screen (1024 rows), where 20 rows do not fit under
+    // the main window: still hidden.
+    mainWindow.move(100, 1024 - 200 - 10);
+    QTRY_COMPARE(mainWindow.pos(), QPoint(100, 814));
+    toolkit::dockUnder(strip, mainWindow);
+    QCOMPARE(strip.pos(), QPoint(100, 1014));
+    QVERIFY(strip.isHidden());
+    // Docked where it fits: shown there.
+    mainWindow.move(100, 50);
+    QTRY_COMPARE(mainWindow.pos(), QPoint(100, 50));
+    toolkit::dockUnder(strip, mainWindow);
+    QVERIFY(strip.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    QTRY_COMPARE(strip.pos(), QPoint(100, 250));
 }
 
 void TestX11Windows::tiesAreWrittenForManagers() {
@@ -230,14 +286,19 @@ void TestX11Windows::tiedWindowIsMinimisedWithItsOwner() {
     QTRY_COMPARE(QGuiApplication::focusWindow(), (focusedAfter ? window : owner).windowHandle());
 }
 
-// A manager announced by name only (its check window), as icewm, xfwm4 or
-// nobody: only icewm is told that the window can be minimised, and the
-// decorations (no minimise box) stay as Qt wrote them.
+// A manager announced by name only (its check window), or nobody: every
+// manager but xfwm4, which would draw a box for it, is told that the window
+// can be minimised (icewm and mutter refuse otherwise), and the decorations
+// (no minimise box) stay as Qt wrote them.
 void TestX11Windows::minimiseFunctionWithoutBox_data() {
     QTest::addColumn<QByteArray>("manager");
     QTest::addColumn<bool>("added");
-    QTest::newRow("no manager") << QByteArray() << false;
+    QTest::newRow("no manager") << QByteArray() << true;
     QTest::newRow("icewm") << QByteArray("IceWM 3.3.1 (Linux/x86_64)") << true;
+    QTest::newRow("mutter") << QByteArray("Mutter") << true;
+    QTest::newRow("GNOME Shell") << QByteArray("GNOME Shell") << true;
+    QTest::newRow("KWin") << QByteArray("KWin") << true;
+    QTest::newRow("openbox") << QByteArray("Openbox") << true;
     QTest::newRow("xfwm4") << QByteArray("Xfwm4") << false;
 }
 

@@ -22,7 +22,7 @@ at_exit '[ -z "$pid" ] || kill $pid'
 main=$(wait_window "$MAIN_TITLE") || { echo "FAIL: no main window"; exit 1; }
 strip=$(wait_window "$STRIP_TITLE") || { echo "FAIL: the strip did not show"; kill $pid; exit 1; }
 wait_for_request "$work/requests.log" /ad/1.php || true
-# Looked up again: the first frame of the browser makes the strip window anew.
+# Looked up again, should the strip's native window have been made anew.
 sleep 0.5
 strip=$(wait_window "$STRIP_TITLE") || { echo "FAIL: the strip did not stay"; kill $pid; exit 1; }
 read -r sx sy < <(client_origin "$strip")

@@ -34,8 +34,8 @@ main=$(hex "$(wait_window "$MAIN_TITLE")") || fail "no main window"
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not show"
 wait_for_request "$work/requests.log" /ad/1.php || fail "page 1 was not requested"
 sleep 0.5
-# Looked up again: the first frame of the browser makes the strip window anew
-# (an OpenGL one), which now happens after the strip first shows.
+# Looked up again, should the strip's native window have been made anew
+# (desktop_managers.sh checks that it is made once).
 strip=$(hex "$(wait_window "$STRIP_TITLE")") || fail "the strip did not stay"
 
 read -r mx my < <(frame_origin "$main")
@@ -56,7 +56,7 @@ echo "strip at $sx,$sy size ${sw}x$sh, extents l=$sl r=$sr t=$st b=$sb"
 has_atom "$strip" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR || fail "strip not skipped by task bars"
 has_atom "$strip" _NET_WM_STATE _NET_WM_STATE_SKIP_PAGER || fail "strip not skipped by pagers"
 echo "strip type: $(xprop -id "$strip" _NET_WM_WINDOW_TYPE | sed "s/.*= //")"
-has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_SPLASH || fail "strip type"
+has_atom "$strip" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_UTILITY || fail "strip type"
 [ "$(transient_for "$strip")" = "$main" ] || fail "strip not transient for the main window"
 xprop -id "$strip" WM_HINTS | grep -q "accepts input or input focus: False" ||
   fail "the strip would take the focus"

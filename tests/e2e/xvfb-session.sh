@@ -31,6 +31,64 @@ start_xvfb() {
   return 0
 }
 
+# Starts a Wayland compositor with its Xwayland ($1: mutter or kwin_wayland)
+# on a virtual 1600 x 1200 screen, as a Wayland session runs the program:
+# exports DISPLAY (and XAUTHORITY) of its Xwayland, WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR, and waits until the compositor manages new X11 windows.
+# Stopped when the script exits.
+start_wayland() {
+  local kind=$1 child env start=$SECONDS cmd=()
+  XVFB_PID=
+  WM_HOME=$(mktemp -d)
+  mkdir -m 700 "$WM_HOME/runtime"
+  env=$WM_HOME/x11-display
+  # Started by the compositor once Xwayland is up: says where it is.
+  child=$WM_HOME/tell-display
+  printf '#!/bin/sh\necho "$DISPLAY $XAUTHORITY" > "%s.new" && mv "%s.new" "%s"\nexec sleep infinity\n' \
+    "$env" "$env" "$env" > "$child"
+  chmod +x "$child"
+  case $kind in
+    mutter)
+      cmd=(mutter --wayland --headless --virtual-monitor 1600x1200 --wayland-display "morvane-$$" -- "$child") ;;
+    kwin_wayland)
+      # The installed binary carries a file capability (cap_sys_resource)
+      # that keeps it from starting in a container without that capability;
+      # a plain copy does not carry it.
+      cp "$(command -v kwin_wayland)" "$WM_HOME/kwin_wayland"
+      cmd=("$WM_HOME/kwin_wayland" --virtual --xwayland --width 1600 --height 1200 --socket "morvane-$$" "$child") ;;
+    *) echo "unknown compositor $kind" >&2; return 1 ;;
+  esac
+  HOME=$WM_HOME XDG_CONFIG_HOME=$WM_HOME XDG_RUNTIME_DIR=$WM_HOME/runtime QT_QPA_PLATFORM= \
+    setsid dbus-run-session -- "${cmd[@]}" >"$WM_HOME/wm.log" 2>&1 &
+  WM_PID=$!
+  at_exit stop_session
+  for _ in $(seq 600); do
+    [ -s "$env" ] && break
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ ! -s "$env" ]; then
+    echo "could not start $kind with Xwayland after $((SECONDS - start)) s" >&2
+    cat "$WM_HOME/wm.log" >&2
+    return 1
+  fi
+  read -r DISPLAY XAUTHORITY < "$env"
+  export DISPLAY WAYLAND_DISPLAY=morvane-$$ XDG_RUNTIME_DIR=$WM_HOME/runtime XDG_SESSION_TYPE=wayland
+  if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
+  WM_PROBE_SEEN="no _NET_SUPPORTING_WM_CHECK"
+  for _ in $(seq 600); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      wm_takes_windows && return 0
+      break
+    fi
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$kind did not manage X11 windows after $((SECONDS - start)) s ($WM_PROBE_SEEN)" >&2
+  cat "$WM_HOME/wm.log" >&2
+  return 1
+}
+
 stop_session() {
   # The manager runs in a session of its own, with any helper it started. One
   # stuck on its way out (xfwm4 can hang with SIGTERM blocked) is killed.
@@ -43,8 +101,10 @@ stop_session() {
     kill -9 -- -"$WM_PID" 2>/dev/null
   fi
   [ -n "${WM_HOME:-}" ] && rm -rf "$WM_HOME"
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
   return 0
 }
 

@@ -14,6 +14,12 @@ namespace toolkit {
 // of its own kind, and skipped by task bars and pagers. When the window
 // manager announces the main window's frame after the first dock, the strip
 // is docked once more; nothing else moves it.
+//
+// The strip never covers the main window: where the manager puts it anywhere
+// but where it was docked and over the main window (mutter pushes a window
+// back onto the screen, and so over the bottom of a main window low on the
+// screen), it is hidden, and shown again by the first docking whose place
+// lies wholly on the screen.
 void dockUnder(QWidget& strip, const QWidget& mainWindow);
 
 } // namespace toolkit

@@ -17,13 +17,20 @@ constexpr uint32_t kFunctionAll = 1u << 0;
 constexpr uint32_t kFunctionMinimise = 1u << 3;
 constexpr std::size_t kHintsLength = 5;
 
-// Whether the manager refuses to minimise a window whose functions leave
-// minimising out. Of the managers tried, icewm does (and draws no box for
-// the function when it reads it with the window's first hints); openbox
-// and xfwm4 minimise such a window all the same, and xfwm4 would draw a
-// minimise box for the function.
-bool managerNeedsTheFunction(xcb_connection_t* c, xcb_window_t root) {
-    return x11::managerName(c, root).starts_with("IceWM");
+// Whether the manager would draw a minimise box on the frame for the
+// function. xfwm4 does: it takes its buttons from the function list. It also
+// minimises a window whose list leaves minimising out, so it is left as Qt
+// made it. Every other manager gets the function: icewm and mutter refuse to
+// minimise a window without it (mutter ignores the task bar's request and
+// its own shortcut). icewm draws no box for it, reading it with the window's
+// first hints and keeping to the decorations. mutter draws the buttons of the
+// desktop's layout that the window's functions allow: GNOME's layout has a
+// close box only, but a layout with a minimise box (Ubuntu's) shows one, the
+// price of a program that minimises at all there. openbox and KWin take no
+// notice of the function either way (KWin's frame has its minimise box
+// whatever the list says).
+bool managerDrawsABoxForTheFunction(xcb_connection_t* c, xcb_window_t root) {
+    return x11::managerName(c, root).starts_with("Xfwm4");
 }
 
 // Adds the minimise function to the hints Qt wrote for the window's flags.
@@ -34,7 +41,7 @@ void addMinimiseFunction(const QWidget& window) {
     if (!c || !window.internalWinId())
         return;
     const auto id = xcb_window_t(window.internalWinId());
-    if (!managerNeedsTheFunction(c, x11::rootOf(c, id)))
+    if (managerDrawsABoxForTheFunction(c, x11::rootOf(c, id)))
         return;
     const xcb_atom_t name = x11::atom(c, "_MOTIF_WM_HINTS");
     auto hints = x11::property(c, id, name, name);

@@ -77,27 +77,38 @@ public:
             // Qt sends ShowToParent right after it has asked for the map. On
             // its way there it sets a parentless widget's window transient
             // for nothing (or for the whole program), so the tie is made
-            // here. A window made anew while shown (a browser's first frame
-            // turns the strip into an OpenGL window) is tied again.
+            // here. A window made anew while shown (Qt re-creates a shown
+            // window that gains an OpenGL child) is tied again.
             const bool ours = !event->spontaneous();
             if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
                 event->type() == QEvent::WinIdChange)
                 qCDebug(lcWindowTie)
                     << m_window.objectName() << event->type() << "ours" << ours << "owner minimised"
                     << ownerMinimised() << "waiting" << m_waiting;
-            if (ours && event->type() == QEvent::ShowToParent) {
+            if (ours && event->type() == QEvent::Show && ownerMinimised()) {
+                // Shown while the owner is away (Qt sends Show before it asks
+                // for the map): it waits without ever being mapped. A map
+                // followed at once by the withdrawal can reach a manager in
+                // the wrong order (xfwm4), which then leaves it on screen.
+                m_window.setAttribute(Qt::WA_DontShowOnScreen);
+                m_offScreen = true;
+            } else if (ours && event->type() == QEvent::ShowToParent) {
                 watchOwnerState();
                 tie();
                 if (ownerMinimised())
                     waitForOwner();
+                if (m_offScreen) {
+                    m_offScreen = false;
+                    m_window.setAttribute(Qt::WA_DontShowOnScreen, false);
+                }
             } else if (event->type() == QEvent::WinIdChange && m_window.isVisible() &&
                        m_window.internalWinId()) {
                 tie();
             } else if (event->type() == QEvent::Close && m_waiting) {
                 // Closed by the program while the owner is away: it stays
                 // hidden. (Hiding a window that waits does nothing, and the
-                // hide Qt makes when it re-creates the native window, as a
-                // browser's first frame does, is no reason to stay away.)
+                // hide Qt makes when it re-creates the native window is no
+                // reason to stay away.)
                 m_waiting = false;
             }
         } else if (event->type() == QEvent::Expose && watched == m_exposing &&
@@ -195,6 +206,7 @@ private:
     QPointer<QWindow> m_ownerHandle;
     bool m_waiting = false;       // hidden with the owner, to come back with it
     QPointer<QWindow> m_exposing; // shown, not exposed yet
+    bool m_offScreen = false;     // shown while the owner is away, not mapped
 };
 
 } // namespace

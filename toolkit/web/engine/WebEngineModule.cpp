@@ -41,6 +41,14 @@ public:
         auto* page = new PassivePage(profile(), view);
         new RendererWatch(*page, m_bounds);
         view->setPage(page);
+        // The view draws through a widget of its own (a QQuickWidget), which
+        // the page makes when it first loads anything. Made then, it turns the
+        // strip, already on screen, into an OpenGL window: Qt destroys the
+        // strip's native window and makes a new one, and the strip blinks.
+        // Any action readies the page on its blank document now, so the strip
+        // is made as an OpenGL window from the start; stopping a page that
+        // loads nothing does nothing else.
+        page->triggerAction(QWebEnginePage::Stop);
         return view;
     }
 
