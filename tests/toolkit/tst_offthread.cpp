@@ -140,8 +140,8 @@ void TestOffThread::endingTheLoopEndsTheWait() {
     auto gate = std::make_shared<Gate>();
     // Waiting from within the application's loop, as the program does.
     OffThread::Outcome outcome = OffThread::Outcome::Done;
-    QTimer::singleShot(0, qApp, [&] {
-        QTimer::singleShot(50, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        QTimer::singleShot(50, QCoreApplication::instance(), &QCoreApplication::quit);
         outcome = OffThread::call([gate] { gate->wait(); }, 10000ms);
     });
     QCoreApplication::exec();
