@@ -25,7 +25,9 @@ namespace {
 // Work that waits until the test lets it go.
 struct Gate {
     std::atomic<bool> open{false};
-    void wait() const {
+    std::atomic<bool> reached{false}; // the work is under way
+    void wait() {
+        reached = true;
         while (!open)
             std::this_thread::sleep_for(1ms);
     }
@@ -126,6 +128,9 @@ void TestOffThread::aCallerGoneDropsTheResult() {
         connect(watcher, &QFutureWatcherBase::finished, [&delivered] { delivered = true; });
         watcher->setFuture(future);
         held.reset();
+        // Once the work is under way (cancelled before it starts, it would
+        // not run at all, and what it holds would go at once)...
+        QTRY_VERIFY(gate->reached);
         future.cancel();      // the caller stops waiting...
     }                         // ...and goes
     QVERIFY(!kept.expired()); // the work still holds what it uses
