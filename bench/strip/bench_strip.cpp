@@ -11,6 +11,7 @@
 // the strip's own; the next tick then brings a healthy page. Run it under a
 // display (run-strip-bench.sh: Xvfb, loopback-only network namespace).
 // MORVANE_BENCH_MODULE_DIR names another build of the browser module.
+#include "StripBench.h"
 #include "Unit1/Unit1.h"
 #include "Unit2/StripController.h"
 #include "Unit2/Unit2.h"
@@ -149,31 +150,15 @@ void spin(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return done();
-}
-
-QString title() {
-    return Form2 && Form2->WebBrowser1 ? Form2->WebBrowser1->property("title").toString()
-                                       : QString();
-}
-
 } // namespace
+
+using stripbench::title;
+using stripbench::waitFor;
 
 int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
-    // MORVANE_BENCH_MODULE_DIR: another build of the browser module, to
-    // compare.
-    const QString moduleDir = qEnvironmentVariable("MORVANE_BENCH_MODULE_DIR");
-    toolkit::setBrowserModuleDirForTesting(moduleDir.isEmpty() ? testpaths::moduleDir()
-                                                               : moduleDir);
+    stripbench::chooseBrowserModule();
     const bool soak = argc > 1 && QByteArray(argv[1]) == "soak";
     const int showMs = (argc > 1 && !soak ? std::max(1, std::atoi(argv[1])) : 55) * 1000;
     const int soakTicks = soak && argc > 2 ? std::max(1, std::atoi(argv[2])) : 26;

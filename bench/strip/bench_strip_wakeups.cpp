@@ -5,6 +5,7 @@
 // The page ticks are stopped in both. Run it under a display
 // (run-wakeups-bench.sh: Xvfb, loopback-only network namespace), against
 // bench_view_wakeups, a bare browser view of the strip's size.
+#include "StripBench.h"
 #include "Unit1/Unit1.h"
 #include "Unit2/Unit2.h"
 #include "Unit3/Unit3.h"
@@ -23,37 +24,21 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return done();
-}
-
 void settle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-QString title() {
-    return Form2 && Form2->WebBrowser1 ? Form2->WebBrowser1->property("title").toString()
-                                       : QString();
-}
-
 } // namespace
+
+using stripbench::title;
+using stripbench::waitFor;
 
 int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app::prepareApplication(app);
-    // MORVANE_BENCH_MODULE_DIR: another build of the browser module, to
-    // compare.
-    const QString moduleDir = qEnvironmentVariable("MORVANE_BENCH_MODULE_DIR");
-    toolkit::setBrowserModuleDirForTesting(moduleDir.isEmpty() ? testpaths::moduleDir()
-                                                               : moduleDir);
+    stripbench::chooseBrowserModule();
     const bool online = argc > 1 && QByteArray(argv[1]) == "strip";
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
 
